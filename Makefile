@@ -1,0 +1,51 @@
+# kxbrowser: `make run` builds and starts the browser, `make test` builds and runs every test.
+# Both install the Debian packages they need when some are missing.
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+PACKAGES := cmake pkg-config g++ make libgtkmm-3.0-dev libwebkit2gtk-4.1-dev \
+	libespeak-ng-dev espeak-ng-data libpcre2-dev libpng-dev libjpeg-dev libgtest-dev \
+	libx11-dev xvfb xauth adwaita-icon-theme fonts-dejavu-core
+TEST_PACKAGES := cups cups-client printer-driver-cups-pdf
+XVFB := xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
+
+.PHONY: all deps test-deps build run test test-asan fuzz bench install clean
+
+all: build
+
+deps:
+	@./scripts/install-packages.sh $(PACKAGES)
+
+test-deps:
+	@./scripts/install-packages.sh $(PACKAGES) $(TEST_PACKAGES)
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then ./$(BUILD_DIR)/kxbrowser $(ARGS); \
+	else $(XVFB) ./$(BUILD_DIR)/kxbrowser $(ARGS); fi
+
+test: test-deps build
+	@if [ -n "$$DISPLAY" ]; then cd $(BUILD_DIR) && ctest --output-on-failure; \
+	else $(XVFB) sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure'; fi
+
+test-asan: test-deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS) --target unit_tests gui_tests
+	$(XVFB) sh -c 'cd build-asan && ctest --output-on-failure -R "^(unit|gui)$$"'
+
+fuzz: deps
+	@./scripts/install-packages.sh clang libclang-rt-14-dev
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_FUZZ=ON -DKX_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+
+bench: build
+	@./bench/run-all.sh $(BUILD_DIR)
+
+install: build
+	cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
+
+clean:
+	rm -rf $(BUILD_DIR) build-asan build-fuzz
