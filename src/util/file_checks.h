@@ -15,5 +15,9 @@ std::string FileDetails(const std::string& path);
 bool DeleteFileRetrying(const std::string& path);
 // The value with the user's thousands separator, no decimals.
 std::string Int64ToGroupedText(std::int64_t value);
+// The value with the given separator and grouping (sizes from the right as in localeconv(), the
+// last one repeating; "" groups nothing). Int64ToGroupedText passes the locale's.
+std::string GroupedDigits(std::int64_t value, const std::string& separator,
+                          const std::string& grouping);
 
 }  // namespace util

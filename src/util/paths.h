@@ -15,6 +15,8 @@ std::string ProgramDir();
 
 // ProgramDir as fixed by LibraryStartup; never changes afterwards.
 const std::string& ProgramFolder();
+// Fixes ProgramFolder from ProgramDir unless it is fixed already (LibraryStartup calls it).
+void FixProgramFolder();
 
 // "qvfiles/" under the user's data folder, created on the first call and cached.
 std::string UserDataDir();
@@ -28,7 +30,7 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 // The file name part of a path (no directory).
 std::string ExtractFileName(const std::string& path);
 
-// Test seam: pretend the executable is at this path; forgets the redirect, ProgramFolder and the
+// Test seam: pretend the executable is at this path ("" for the real one); forgets the redirect, ProgramFolder and the
 // user data directory cache so that they are worked out again.
 void SetExecutablePathForTesting(const std::string& executable);
 

@@ -1,0 +1,7 @@
+// Entry point of the unit tests: no display, no windows; every test installs the fakes it needs.
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
