@@ -120,9 +120,11 @@ void LaunchDocument(const std::string& target) {
   const std::string plain = WithoutQuotes(target);
   const std::string own_extension = LowerCase(ExtensionOf(plain));
 
+  // Here a text beginning with "/" is a local path, not the path part of a web address.
+  const bool is_address = IsUrl(plain) && plain.front() != '/';
   bool look_up = true;
   std::string extension;
-  if (IsUrl(plain)) {
+  if (is_address) {
     extension = ".htm";
   } else if ((!own_extension.empty() &&
               kRunDirectly.find("," + own_extension + ",") != std::string::npos) ||
