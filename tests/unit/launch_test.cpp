@@ -18,23 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "util/messages.h"
+#include "support/recording_presenter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class MessageRecorder : public util::MessagePresenter {
- public:
-  void ShowMessage(const std::string&, const std::string& text) override { messages.push_back(text); }
-  bool ShowQuestion(util::QuestionKind, const std::string& body) override {
-    messages.push_back(body);
-    return false;
-  }
-  void PlaySound(const std::string&) override {}
-  void BringToFront() override {}
-  std::vector<std::string> messages;
-};
 
 class RecordingLauncher : public util::Launcher {
  public:
@@ -196,9 +184,7 @@ TEST(LaunchDeathTest, AssociationsAndLaunchDecisions) {
 
 class RunCommandTest : public testing::Test {
  protected:
-  void SetUp() override { util::SetMessagePresenter(&recorder_); }
-  void TearDown() override { util::SetMessagePresenter(nullptr); }
-  MessageRecorder recorder_;
+  testsupport::RecordingPresenter recorder_;
 };
 
 TEST_F(RunCommandTest, StartsAProgramFoundOnThePathAndLeavesNoChildToReap) {
@@ -241,8 +227,8 @@ TEST_F(RunCommandTest, FailuresAreReportedAndNothingStarts) {
     EXPECT_EQ(util::RunCommand(c.command), -1) << c.command;
     ASSERT_EQ(recorder_.messages.size(), 1u) << c.command;
     const std::string prefix = "Could not launch " + c.command + "\r\n";
-    EXPECT_EQ(recorder_.messages[0].substr(0, prefix.size()), prefix);
-    EXPECT_GT(recorder_.messages[0].size(), prefix.size()) << "a reason follows";
+    EXPECT_EQ(recorder_.messages[0].text.substr(0, prefix.size()), prefix);
+    EXPECT_GT(recorder_.messages[0].text.size(), prefix.size()) << "a reason follows";
   }
 }
 

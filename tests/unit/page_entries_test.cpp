@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "util/wait.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -22,17 +22,9 @@ const std::string kFavouritesHeader =
     "\r\n<H2>KX Browser Favourites</H2><HR>\r\n";
 const std::string kWhen = "01/02/24 10:11:12";
 
-// Retries of file operations pass without real waiting.
-class InstantClock : public util::Clock {
- public:
-  void Wait(int) override {}
-  void Sleep(int) override {}
-};
-
 class PageEntriesTest : public testing::Test {
  protected:
   void SetUp() override {
-    util::SetClock(&clock_);
     dir_ = fs::temp_directory_path() /
            ("kxpages" + std::to_string(getpid()) + "_" +
             testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -42,7 +34,6 @@ class PageEntriesTest : public testing::Test {
     favourites_ = (dir_ / "KXFAVBRO.html").string();
   }
   void TearDown() override {
-    util::SetClock(nullptr);
     fs::remove_all(dir_);
   }
 
@@ -58,7 +49,7 @@ class PageEntriesTest : public testing::Test {
     return kWhen + " <A HREF=\"" + address + "\">" + title + "</A> [" + key + "]<BR>\r\n";
   }
 
-  InstantClock clock_;
+  testsupport::FakeClock clock_;  // retries pass without real waiting
   fs::path dir_;
   std::string history_;
   std::string favourites_;

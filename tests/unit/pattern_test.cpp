@@ -5,27 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "util/messages.h"
+#include "support/recording_presenter.h"
 
 namespace {
 
-class MessageRecorder : public util::MessagePresenter {
- public:
-  void ShowMessage(const std::string&, const std::string& text) override { messages.push_back(text); }
-  bool ShowQuestion(util::QuestionKind, const std::string& body) override {
-    messages.push_back(body);
-    return false;
-  }
-  void PlaySound(const std::string&) override {}
-  void BringToFront() override {}
-  std::vector<std::string> messages;
-};
-
 class PatternTest : public testing::Test {
  protected:
-  void SetUp() override { util::SetMessagePresenter(&recorder_); }
-  void TearDown() override { util::SetMessagePresenter(nullptr); }
-  MessageRecorder recorder_;
+  testsupport::RecordingPresenter recorder_;
 };
 
 struct FindCase {
@@ -94,14 +80,14 @@ TEST_F(PatternTest, UnbalancedBracketReportsWhereTheErrorIs) {
   EXPECT_EQ(util::LastMatchStart(), 0);
   EXPECT_EQ(util::LastMatchEnd(), 0);
   ASSERT_EQ(recorder_.messages.size(), 1u);
-  EXPECT_EQ(recorder_.messages[0],
+  EXPECT_EQ(recorder_.messages[0].text,
             "Regular Expression Error :-\r\nmissing closing parenthesis\r\n(?U)(?m)(ab HERE-->");
 }
 
 TEST_F(PatternTest, ErrorOffsetCountsTheAddedOptions) {
   EXPECT_FALSE(util::FindPattern("KXRE:a)b", "ab", false));
   ASSERT_EQ(recorder_.messages.size(), 1u);
-  EXPECT_EQ(recorder_.messages[0],
+  EXPECT_EQ(recorder_.messages[0].text,
             "Regular Expression Error :-\r\nunmatched closing parenthesis\r\n"
             "(?U)(?m)(?i)a HERE-->)b");
 }
@@ -119,7 +105,7 @@ TEST_F(PatternTest, RunawayExpressionEndsWithTheMatchingErrorMessage) {
     EXPECT_FALSE(util::MatchPattern(pattern, subject)) << pattern;
     EXPECT_EQ(util::LastMatchStart(), 0);
     ASSERT_EQ(recorder_.messages.size(), 1u) << pattern;
-    EXPECT_EQ(recorder_.messages[0], "Internal PCRE Matching Error");
+    EXPECT_EQ(recorder_.messages[0].text, "Internal PCRE Matching Error");
   }
 }
 
