@@ -1,0 +1,155 @@
+// TForm1: the main window. A top bar of tools, the tab strip of 100 slots (each one tab page and
+// its browser control), the status bar, and the handlers that tie them together.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/filechooserdialog.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/statusbar.h>
+#include <gtkmm/window.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/animation.h"
+#include "app/key_filter.h"
+#include "app/slot_array.h"
+#include "app/window_timer.h"
+#include "host/browser_control.h"
+
+namespace app {
+
+inline constexpr const char* kMainCaption = "VE Dadad Uduzovu";
+inline constexpr const char* kCaptionPrefix = "KX Browser - ";
+
+class TForm1 : public Gtk::Window {
+ public:
+  // args: the command-line arguments after the program name.
+  TForm1(host::BrowserFactory factory, std::vector<std::string> args);
+  ~TForm1() override;
+
+  // --- Controls -------------------------------------------------------------------------------
+  Gtk::Box Panel1;
+  Gtk::ComboBoxText Edit1;
+  Gtk::Button Button1, Button2, Button3, Button4, Button5;
+  Gtk::Button BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6;
+  Gtk::Button prtbtn, saybtn, opfil, dictbtn;
+  Gtk::CheckButton silent;
+  Animation Animate1;
+  Gtk::Overlay PageArea;
+  Gtk::Notebook PageControl1;
+  SlotArray<Gtk::Box> TabSheet;
+  SlotArray<Gtk::Label> TabLabel;  // shows the caption with "&&" as "&"
+  Gtk::Statusbar StatusBar1;
+  Gtk::Frame GroupBox1;
+  Gtk::ScrolledWindow ListBox1Scroller;
+  Gtk::ListBox ListBox1;
+  // Timer1 … Timer6 are Timer[1] … Timer[6].
+  std::array<WindowTimer, 7> Timer;
+
+  // --- State ----------------------------------------------------------------------------------
+  SlotArray<std::string> TabUrl;
+  SlotArray<std::string> TabTitle;
+  SlotArray<int> TabScroll;
+  SlotArray<bool> TabHighlighted;
+  host::BrowserControl* CurrentBrowser = nullptr;
+  std::string FirstPage;
+  std::string HistoryFile, FavouritesFile, StringsFile, SessionFile, AddressListFile;
+  std::string SnapshotFile;
+  int SnapshotWidth = 0, SnapshotHeight = 0, SnapshotLeft = 0, SnapshotTop = 0;
+  int PageScrollHeight = 0, PageScrollWidth = 0;
+  bool PrintMode = false, SnapshotInProgress = false, CloseTabRequested = false;
+  std::string PrinterName;
+  // Windows that stop key rerouting while they are on screen (set by whoever creates them).
+  Gtk::Window* TextDisplayWindow = nullptr;
+  Gtk::Window* PromptWindow = nullptr;
+
+  // --- Slots ----------------------------------------------------------------------------------
+  // The browser of slot n (1 … 100).
+  host::BrowserControl& CppWebBrowser(int slot) { return *browsers_[slot]; }
+  int SlotOf(const host::BrowserControl& browser) const;
+  bool SlotShown(int slot) { return TabSheet[slot].get_visible(); }
+  int ActiveSlot();
+
+  // --- Start-up -------------------------------------------------------------------------------
+  void Timer5Timer();
+  void FormResize();
+
+  // --- Navigation -----------------------------------------------------------------------------
+  void Button1Click();  // Go
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button2ContextPopup();
+  void Button3ContextPopup();
+  void Button4ContextPopup();
+  void BitBtn2Click();  // Stop
+  void opfilClick();
+  // Enter in the address box with the held modifiers; true when the key was consumed.
+  bool Edit1KeyDown(unsigned keyval, Gdk::ModifierType state);
+  // Esc in the address box: back to the current page's address.
+  void Edit1Escape();
+  const std::vector<std::string>& AddressList() const { return address_list_; }
+  void SetAddressList(std::vector<std::string> items);
+  KeyRoute AppMessage(GdkEvent* event);
+
+  // --- Browser events -------------------------------------------------------------------------
+  host::BrowserControl* UpdateSlotInfo(host::BrowserControl& sender, const std::string& title);
+  static std::string MakeTabCaption(const std::string& title);
+  void CppWebBrowser1StatusTextChange(host::BrowserControl& sender, const std::string& text);
+  void CppWebBrowser1TitleChange(host::BrowserControl& sender, const std::string& title);
+  host::BrowserControl* CppWebBrowser1NewWindow2(host::BrowserControl& sender);
+  void CppWebBrowser1DocumentComplete(host::BrowserControl& sender, const std::string& address);
+  void PlayAnimation(const std::string& clip) { Animate1.Play(clip); }
+  void Timer1Timer();
+  void silentClick();
+
+  // --- Tabs -----------------------------------------------------------------------------------
+  void NewTab();
+  void OpenInNewTab(const std::string& address);
+  void PageControl1Change();
+  void PageControl1Changing();
+  void SetTabCaption(int slot, const std::string& caption);
+  const std::string& TabCaption(int slot) const { return tab_captions_[slot]; }
+  void SetHighlight(int slot, bool highlighted);
+  void SetWindowCaption(const std::string& title);
+
+  // Where a synthesised key press (Home, End) or a rerouted event is delivered.
+  void DeliverToPage(GdkEvent* event);
+  void SendKeyToFocus(unsigned keyval);
+
+ private:
+  void BuildTopBar();
+  void BuildPageArea();
+  void ConnectBrowser(host::BrowserControl& browser);
+  void SetupButton(Gtk::Button& button, const char* caption, const char* icon, const char* hint,
+                   int width);
+  void OnRightClick(Gtk::Button& button, std::function<void()> action);
+  bool ButtonFocused();
+  bool TextFieldFocused();
+  void SaveAddressList();
+  void ApplyCommandLine(const std::string& start);
+  std::string StartAddressFromCommandLine(const std::string& session_text) const;
+  void RestoreSession(const std::string& session_text, const std::string& start, bool& matched);
+
+  host::BrowserFactory factory_;
+  std::vector<std::string> args_;
+  SlotArray<std::unique_ptr<host::BrowserControl>> browsers_;
+  Gtk::Box layout_;
+  Gtk::Box top_row_, button_row_;
+  SlotArray<std::string> tab_captions_;
+  std::vector<std::string> address_list_;  // Edit1's items, sorted ignoring letter case
+  bool switching_pages_ = false;
+};
+
+}  // namespace app

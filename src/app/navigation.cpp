@@ -1,0 +1,210 @@
+// TForm1: the address box, the navigation buttons and the window-wide key filter.
+#include <gtkmm/filechooserdialog.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/main_window.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/text.h"
+
+namespace app {
+namespace {
+
+// The deepest visible widget under a point given in root's coordinates.
+Gtk::Widget* WidgetAt(Gtk::Widget& root, int x, int y) {
+  auto* container = dynamic_cast<Gtk::Container*>(&root);
+  if (!container) return &root;
+  for (Gtk::Widget* child : container->get_children()) {
+    if (!child->get_visible() || !child->get_mapped()) continue;
+    int cx = 0, cy = 0;
+    if (!root.translate_coordinates(*child, x, y, cx, cy)) continue;
+    if (cx >= 0 && cy >= 0 && cx < child->get_allocated_width() &&
+        cy < child->get_allocated_height()) {
+      return WidgetAt(*child, cx, cy);
+    }
+  }
+  return &root;
+}
+
+struct SuffixRule {
+  bool ctrl, alt, shift;
+  const char* suffix;  // nullptr: leave the text as typed
+};
+
+constexpr SuffixRule kSuffixes[] = {
+    {false, false, false, nullptr}, {true, false, false, ".com"},  {true, true, false, ".biz"},
+    {false, true, false, ".co.uk"}, {false, true, true, ".net"},   {true, false, true, ".org"},
+    {false, false, true, ".org.uk"},
+};
+
+}  // namespace
+
+void TForm1::Button1Click() {
+  if (CurrentBrowser->Busy()) CurrentBrowser->Stop();
+  const std::string address = Edit1.get_entry()->get_text();
+  if (address.empty()) return;
+  try {
+    CurrentBrowser->Navigate(address);
+    Button1.grab_focus();
+  } catch (const std::exception& error) {
+    util::ReportMessage(error.what());
+  }
+}
+
+void TForm1::Button2Click() { CurrentBrowser->GoBack(); }
+void TForm1::Button3Click() { CurrentBrowser->GoForward(); }
+void TForm1::Button4Click() { CurrentBrowser->GoHome(); }
+void TForm1::Button2ContextPopup() { SendKeyToFocus(GDK_KEY_Home); }
+void TForm1::Button3ContextPopup() { SendKeyToFocus(GDK_KEY_End); }
+
+void TForm1::Button4ContextPopup() {
+  Edit1.get_entry()->set_text(FirstPage);
+  Button1Click();
+}
+
+void TForm1::BitBtn2Click() {
+  if (!BitBtn2.get_sensitive()) return;
+  CurrentBrowser->Stop();
+  Edit1.get_entry()->set_text(CurrentBrowser->LocationURL());
+}
+
+void TForm1::opfilClick() {
+  Gtk::FileChooserDialog dialog(*this, "Open HTML Document", Gtk::FILE_CHOOSER_ACTION_OPEN);
+  dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+  dialog.add_button("_Open", Gtk::RESPONSE_OK);
+  auto html = Gtk::FileFilter::create();
+  html->set_name("HTML Documents");
+  html->add_pattern("*.*htm*");
+  html->add_pattern("*.x?l");
+  dialog.add_filter(html);
+  auto all = Gtk::FileFilter::create();
+  all->set_name("All Files");
+  all->add_pattern("*");
+  dialog.add_filter(all);
+  dialog.set_current_folder(".");
+  if (dialog.run() != Gtk::RESPONSE_OK) return;
+  Edit1.get_entry()->set_text(dialog.get_filename());
+  Button1Click();
+}
+
+void TForm1::SaveAddressList() {
+  std::string text;
+  for (const auto& item : address_list_) text += item + "\r\n";
+  util::WriteTextFile(AddressListFile, text);
+}
+
+bool TForm1::Edit1KeyDown(unsigned keyval, Gdk::ModifierType state) {
+  if (keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter) return false;
+  const std::string typed = Edit1.get_entry()->get_text();
+  const std::string t = util::Trim(typed);
+
+  const bool known = std::any_of(address_list_.begin(), address_list_.end(),
+                                 [&](const std::string& item) { return util::EqualsNoCase(item, t); });
+  if (!t.empty() && t.find('.') == std::string::npos && !known) {
+    std::vector<std::string> items = address_list_;
+    items.push_back(t);
+    SetAddressList(std::move(items));
+    Edit1.get_entry()->set_text(typed);  // rebuilding the list must not change the text
+    SaveAddressList();
+  }
+
+  const bool ctrl = (state & Gdk::CONTROL_MASK) != 0;
+  const bool alt = (state & Gdk::MOD1_MASK) != 0;
+  const bool shift = (state & Gdk::SHIFT_MASK) != 0;
+  for (const SuffixRule& rule : kSuffixes) {
+    if (rule.ctrl != ctrl || rule.alt != alt || rule.shift != shift) continue;
+    if (rule.suffix) Edit1.get_entry()->set_text("www." + t + rule.suffix);
+    Button1Click();
+    return true;
+  }
+  return false;  // Ctrl+Alt+Shift+Enter: list only
+}
+
+void TForm1::Edit1Escape() { Edit1.get_entry()->set_text(CurrentBrowser->LocationURL()); }
+
+bool TForm1::ButtonFocused() {
+  const Gtk::Widget* focus = get_focus();
+  if (!focus) return false;
+  for (const Gtk::Button* button : {&Button1, &Button2, &Button3, &Button4, &Button5, &BitBtn1,
+                                    &BitBtn2, &BitBtn3, &BitBtn4, &BitBtn5, &BitBtn6, &prtbtn,
+                                    &saybtn, &opfil, &dictbtn}) {
+    if (focus == button) return true;
+  }
+  return false;
+}
+
+bool TForm1::TextFieldFocused() {
+  const Gtk::Widget* focus = get_focus();
+  if (!focus) return false;
+  if (focus == Edit1.get_entry() || focus == &ListBox1) return true;
+  return focus->is_ancestor(ListBox1);
+}
+
+KeyRoute TForm1::AppMessage(GdkEvent* event) {
+  KeyEventInfo info;
+  info.text_display_visible = TextDisplayWindow && TextDisplayWindow->get_visible();
+  info.prompt_visible = PromptWindow && PromptWindow->get_visible();
+  info.key_down = event->type == GDK_KEY_PRESS;
+  info.wheel = event->type == GDK_SCROLL;
+  info.keyval = info.key_down ? event->key.keyval : 0;
+  info.text_field_focused = TextFieldFocused();
+  info.button_focused = ButtonFocused();
+  info.address_text = Edit1.get_entry()->get_text();
+  const KeyRoute route = RouteKey(info);
+  switch (route) {
+    case KeyRoute::Leave:
+      break;
+    case KeyRoute::StartStrings:
+      Timer[2].Start();
+      break;
+    case KeyRoute::ForwardToPage:
+    case KeyRoute::ForwardAsCharacter:
+      DeliverToPage(event);
+      break;
+  }
+  return route;
+}
+
+void TForm1::DeliverToPage(GdkEvent* event) {
+  Gtk::Widget& page = CurrentBrowser->Widget();
+  Gtk::Widget* target = WidgetAt(page, 5, 5);
+  Glib::RefPtr<Gdk::Window> window = target->get_window();
+  if (!window) return;
+  GdkEvent* copy = gdk_event_copy(event);
+  g_object_unref(copy->any.window);
+  copy->any.window = GDK_WINDOW(g_object_ref(window->gobj()));
+  copy->any.send_event = TRUE;
+  if (copy->type == GDK_SCROLL) {
+    copy->scroll.x = 5;
+    copy->scroll.y = 5;
+  }
+  gtk_widget_event(target->gobj(), copy);
+  gdk_event_free(copy);
+}
+
+void TForm1::SendKeyToFocus(unsigned keyval) {
+  Glib::RefPtr<Gdk::Window> window = get_window();
+  if (!window) return;
+  GdkDisplay* display = gdk_window_get_display(window->gobj());
+  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+  GdkKeymapKey* keys = nullptr;
+  gint n_keys = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n_keys);
+  const guint16 keycode = n_keys > 0 ? keys[0].keycode : 0;
+  g_free(keys);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window->gobj()));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = keycode;
+    if (keyboard) gdk_event_set_device(event, keyboard);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,90 @@
+#include "app/session.h"
+
+#include <charconv>
+
+#include "app/slot_array.h"
+#include "util/text.h"
+
+namespace app {
+namespace {
+
+// Splits at every occurrence of any of the separators.
+std::vector<std::string> Split(const std::string& text, const std::vector<std::string>& separators) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    bool matched = false;
+    for (const auto& separator : separators) {
+      if (text.compare(i, separator.size(), separator) == 0) {
+        parts.push_back(text.substr(start, i - start));
+        i += separator.size();
+        start = i;
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) ++i;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::optional<int> IntegerField(const std::vector<std::string>& fields, std::size_t index) {
+  if (index >= fields.size()) return std::nullopt;
+  const std::string field = util::Trim(fields[index]);
+  const char* begin = field.data();
+  const char* end = begin + field.size();
+  if (begin != end && *begin == '+') ++begin;
+  int value = 0;
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  if (begin == end || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+Session ParseSession(const std::string& raw) {
+  const std::string text = util::ToUtf8FromLegacy(raw);
+  Session session;
+  const std::vector<std::string> dot{kSessionSeparator};
+
+  session.address = util::Trim(Split(text, {kSessionSeparator, "\r", "\n"})[0]);
+  const auto head = Split(text, {kSessionSeparator, "\r"});
+  if (head.size() > 1) {
+    const std::string geometry = util::Trim(head[1]);
+    if (!geometry.empty()) {
+      const auto fields = Split(geometry, {","});
+      session.geometry = {IntegerField(fields, 0), IntegerField(fields, 1),
+                          IntegerField(fields, 2), IntegerField(fields, 3)};
+    }
+  }
+
+  const auto lines = Lines(text);
+  for (int n = 1; n < static_cast<int>(lines.size()) && n <= kSlotCount; ++n) {
+    const std::string line = util::Trim(lines[n]);
+    if (line.empty()) continue;
+    const auto fields = Split(line, dot);
+    SessionTab tab;
+    tab.slot = n;
+    tab.url = fields[0];
+    tab.title = fields.size() > 1 ? fields[1] : "";
+    tab.scroll = IntegerField(fields, 2).value_or(-1);
+    session.tabs.push_back(tab);
+  }
+  return session;
+}
+
+}  // namespace app

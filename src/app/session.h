@@ -1,0 +1,35 @@
+// The session file: the address box, the window's geometry and every shown tab's address, title
+// and scroll position, as 101 lines with fields separated by the middle dot "·".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+inline constexpr const char* kSessionSeparator = "\xC2\xB7";  // "·" in UTF-8
+
+struct SessionTab {
+  int slot = 0;  // 1 … 100
+  std::string url;
+  std::string title;
+  int scroll = -1;
+};
+
+struct SessionGeometry {
+  // Each field is missing when absent or not an integer; the window keeps its own value then.
+  std::optional<int> top, left, width, height;
+};
+
+struct Session {
+  std::string address;  // the address box text at the last close, trimmed
+  SessionGeometry geometry;
+  std::vector<SessionTab> tabs;  // in slot order
+};
+
+// Reads a session text of any bytes. Text that is not UTF-8 is taken as Windows-1252, where the
+// separator is the single byte 0xB7. At most 100 tab lines are read.
+Session ParseSession(const std::string& text);
+
+}  // namespace app

@@ -1,0 +1,62 @@
+// TForm1: choosing, showing and making current the tab slots.
+#include "app/main_window.h"
+#include "util/messages.h"
+#include "util/text.h"
+
+namespace app {
+
+void TForm1::SetTabCaption(int slot, const std::string& caption) {
+  tab_captions_[slot] = caption;
+  TabLabel[slot].set_text(util::ReplaceSubstring(caption, "&&", "&", true));
+}
+
+void TForm1::SetHighlight(int slot, bool highlighted) {
+  TabHighlighted[slot] = highlighted;
+  Pango::AttrList attributes;
+  if (highlighted) {
+    auto bold = Pango::Attribute::create_attr_weight(Pango::WEIGHT_BOLD);
+    attributes.insert(bold);
+  }
+  TabLabel[slot].set_attributes(attributes);
+}
+
+void TForm1::NewTab() {
+  int target = 1;
+  if (const int active = ActiveSlot(); active > 0) SetHighlight(active, false);
+  for (int n = 1; n <= kSlotCount; ++n) {
+    if (!SlotShown(n)) {
+      target = n;
+      break;
+    }
+  }
+  switching_pages_ = true;
+  TabSheet[target].show();
+  PageControl1.set_current_page(target - 1);
+  switching_pages_ = false;
+  PageControl1Change();
+}
+
+void TForm1::OpenInNewTab(const std::string& address) {
+  if (address.empty()) return;
+  NewTab();
+  Edit1.get_entry()->set_text(address);
+  Button1Click();
+}
+
+void TForm1::PageControl1Changing() {
+  if (const int active = ActiveSlot(); active > 0) SetHighlight(active, false);
+}
+
+void TForm1::PageControl1Change() {
+  const int n = ActiveSlot();
+  if (n == 0 || !SlotShown(n)) return;
+  CurrentBrowser = &CppWebBrowser(n);
+  Edit1.get_entry()->set_text(TabUrl[n]);
+  SetWindowCaption(TabTitle[n]);
+  SetTabCaption(n, MakeTabCaption(TabTitle[n]));
+  SetHighlight(n, true);
+  Button1.grab_focus();
+  if (TabScroll[n] >= 0) Button1Click();
+}
+
+}  // namespace app

@@ -1,0 +1,17 @@
+// The main window's size for a screen, before any saved session is restored.
+#pragma once
+
+namespace app {
+
+struct WindowSize {
+  int width;
+  int height;
+};
+
+inline constexpr WindowSize kDesignClientSize{630, 305};
+
+// Four fifths of the screen, capped at 1280 x 1024 before scaling and never below 640 x 480;
+// a screen of 640 x 480 or less keeps the design size.
+WindowSize WindowSizeForScreen(int screen_width, int screen_height);
+
+}  // namespace app

@@ -1,0 +1,61 @@
+// The browser control: what the program may ask of one tab's web view, and the events it raises.
+// The program talks to this interface only; WebKit stays inside WebKitBrowser.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Gtk {
+class Widget;
+}
+
+namespace host {
+
+class BrowserControl {
+ public:
+  virtual ~BrowserControl() = default;
+
+  // The widget that shows the page; it fills its tab.
+  virtual Gtk::Widget& Widget() = 0;
+
+  // Loads typed text: an address with a scheme as is, an absolute local path as a file, a host
+  // name over http, anything else as a web search. Throws std::runtime_error when the text
+  // cannot be turned into an address.
+  virtual void Navigate(const std::string& text) = 0;
+  virtual void GoBack() = 0;
+  virtual void GoForward() = 0;
+  virtual void GoHome() = 0;
+  virtual void Stop() = 0;
+  virtual void Reload(bool bypass_cache) = 0;
+
+  // True while a page loads.
+  virtual bool Busy() const = 0;
+  // The address of the page shown, "" before anything was loaded.
+  virtual std::string LocationURL() const = 0;
+  // True keeps the page's own dialogs (script dialogs, permission prompts) quiet.
+  virtual void SetSilent(bool silent) = 0;
+
+  // Runs a script in the page and waits for its result as text, processing events meanwhile;
+  // nothing when there is no page, the script fails or no answer comes in time.
+  virtual std::optional<std::string> RunScript(const std::string& script) = 0;
+
+  // The slot this control belongs to (1 … 100); 0 when it belongs to none.
+  int Tag = 0;
+
+  // Raised on the user-interface thread; the sender is passed so that one handler serves all.
+  std::function<void(BrowserControl& sender, const std::string& text)> OnStatusTextChange;
+  std::function<void(BrowserControl& sender, const std::string& title)> OnTitleChange;
+  // A page asks for a new window; the handler returns the control that takes the new page
+  // (nullptr refuses it).
+  std::function<BrowserControl*(BrowserControl& sender)> OnNewWindow2;
+  // Navigation committed and document complete, both; the address is the page's.
+  std::function<void(BrowserControl& sender, const std::string& address)> OnDocumentComplete;
+  // The page asked to close itself (window.close()).
+  std::function<void(BrowserControl& sender)> OnCloseRequest;
+};
+
+using BrowserFactory = std::function<std::unique_ptr<BrowserControl>()>;
+
+}  // namespace host

@@ -1,0 +1,198 @@
+#include "host/webkit_browser.h"
+
+#include <glib.h>
+
+#include <stdexcept>
+
+#include "host/typed_address.h"
+#include "util/settings.h"
+
+namespace host {
+namespace {
+
+constexpr int kScriptTimeoutMs = 5000;
+
+WebKitBrowser& Self(gpointer self) { return *static_cast<WebKitBrowser*>(self); }
+
+WebKitWebView* NewView(WebKitWebView* related) {
+  GtkWidget* widget = related ? webkit_web_view_new_with_related_view(related)
+                              : webkit_web_view_new();
+  auto* view = WEBKIT_WEB_VIEW(g_object_ref_sink(widget));
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  return view;
+}
+
+}  // namespace
+
+WebKitBrowser::WebKitBrowser() : container_(Gtk::ORIENTATION_VERTICAL) {}
+
+WebKitBrowser::~WebKitBrowser() { DropView(); }
+
+WebKitWebView* WebKitBrowser::View() {
+  if (!view_) {
+    Attach(NewView(nullptr));
+    Pack();
+  }
+  return view_;
+}
+
+void WebKitBrowser::Attach(WebKitWebView* view) {
+  DropView();
+  view_ = view;
+  g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect(view_, "ready-to-show", G_CALLBACK(OnReadyToShow), this);
+  g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(OnPermission), this);
+}
+
+void WebKitBrowser::DropView() {
+  if (!view_) return;
+  g_signal_handlers_disconnect_by_data(view_, this);
+  GtkWidget* widget = GTK_WIDGET(view_);
+  if (gtk_widget_get_parent(widget)) {
+    gtk_container_remove(GTK_CONTAINER(container_.gobj()), widget);
+  }
+  g_object_unref(view_);
+  view_ = nullptr;
+}
+
+void WebKitBrowser::Pack() {
+  GtkWidget* widget = GTK_WIDGET(view_);
+  if (gtk_widget_get_parent(widget)) return;
+  gtk_box_pack_start(GTK_BOX(container_.gobj()), widget, TRUE, TRUE, 0);
+  gtk_widget_show(widget);
+}
+
+WebKitWebView* WebKitBrowser::ReplaceWithRelatedView(WebKitWebView* opener) {
+  Attach(NewView(opener));
+  return view_;
+}
+
+void WebKitBrowser::Navigate(const std::string& text) {
+  const std::string address = AddressFromTypedText(text, util::SearchBase());
+  if (address.empty() || !g_uri_is_valid(address.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr)) {
+    throw std::runtime_error("Cannot open the address " + text);
+  }
+  webkit_web_view_load_uri(View(), address.c_str());
+}
+
+void WebKitBrowser::GoBack() {
+  if (view_) webkit_web_view_go_back(view_);
+}
+
+void WebKitBrowser::GoForward() {
+  if (view_) webkit_web_view_go_forward(view_);
+}
+
+void WebKitBrowser::GoHome() { webkit_web_view_load_uri(View(), util::StartPage().c_str()); }
+
+void WebKitBrowser::Stop() {
+  if (view_) webkit_web_view_stop_loading(view_);
+}
+
+void WebKitBrowser::Reload(bool bypass_cache) {
+  if (!view_) return;
+  if (bypass_cache) {
+    webkit_web_view_reload_bypass_cache(view_);
+  } else {
+    webkit_web_view_reload(view_);
+  }
+}
+
+bool WebKitBrowser::Busy() const { return view_ && webkit_web_view_is_loading(view_); }
+
+std::string WebKitBrowser::LocationURL() const {
+  const gchar* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+  return uri ? uri : "";
+}
+
+std::optional<std::string> WebKitBrowser::RunScript(const std::string& script) {
+  if (!view_) return std::nullopt;
+  // The answer outlives this call when it comes too late, so it is shared with the callback.
+  struct Answer {
+    bool done = false;
+    std::optional<std::string> text;
+  };
+  auto* answer = new std::shared_ptr<Answer>(std::make_shared<Answer>());
+  std::shared_ptr<Answer> mine = *answer;
+  webkit_web_view_evaluate_javascript(
+      view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Answer>> owner(static_cast<std::shared_ptr<Answer>*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) {
+          if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+            gchar* text = jsc_value_to_string(value);
+            (*owner)->text = text ? text : "";
+            g_free(text);
+          }
+          g_object_unref(value);
+        }
+        if (error) g_error_free(error);
+        (*owner)->done = true;
+      },
+      answer);
+  const gint64 deadline = g_get_monotonic_time() + kScriptTimeoutMs * 1000;
+  while (!mine->done && g_get_monotonic_time() < deadline) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return mine->text;
+}
+
+GtkWidget* WebKitBrowser::OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
+  WebKitBrowser& opener = Self(self);
+  if (!opener.OnNewWindow2) return nullptr;
+  auto* target = dynamic_cast<WebKitBrowser*>(opener.OnNewWindow2(opener));
+  if (!target) return nullptr;
+  return GTK_WIDGET(target->ReplaceWithRelatedView(view));
+}
+
+void WebKitBrowser::OnReadyToShow(WebKitWebView*, gpointer self) { Self(self).Pack(); }
+
+void WebKitBrowser::OnClose(WebKitWebView*, gpointer self) {
+  WebKitBrowser& browser = Self(self);
+  if (browser.OnCloseRequest) browser.OnCloseRequest(browser);
+}
+
+void WebKitBrowser::OnTitle(GObject* view, GParamSpec*, gpointer self) {
+  WebKitBrowser& browser = Self(self);
+  const gchar* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+  if (browser.OnTitleChange) browser.OnTitleChange(browser, title ? title : "");
+}
+
+void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  WebKitBrowser& browser = Self(self);
+  if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
+  if (browser.OnDocumentComplete) browser.OnDocumentComplete(browser, browser.LocationURL());
+}
+
+void WebKitBrowser::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint,
+                                  gpointer self) {
+  WebKitBrowser& browser = Self(self);
+  const gchar* link =
+      webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit)
+                                                  : nullptr;
+  if (browser.OnStatusTextChange) browser.OnStatusTextChange(browser, link ? link : "");
+}
+
+gboolean WebKitBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self) {
+  return Self(self).silent_;  // TRUE: handled, no dialog shown
+}
+
+gboolean WebKitBrowser::OnPermission(WebKitWebView*, WebKitPermissionRequest* request,
+                                     gpointer self) {
+  if (!Self(self).silent_) return FALSE;
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+std::unique_ptr<BrowserControl> MakeWebKitBrowser() { return std::make_unique<WebKitBrowser>(); }
+
+}  // namespace host

@@ -1,0 +1,59 @@
+// The browser control over one WebKitWebView. The view is created the first time the control is
+// used, so the 100 slots of the main window cost almost nothing until a page is opened.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <webkit2/webkit2.h>
+
+#include "host/browser_control.h"
+
+namespace host {
+
+class WebKitBrowser : public BrowserControl {
+ public:
+  WebKitBrowser();
+  ~WebKitBrowser() override;
+  WebKitBrowser(const WebKitBrowser&) = delete;
+  WebKitBrowser& operator=(const WebKitBrowser&) = delete;
+
+  Gtk::Widget& Widget() override { return container_; }
+  void Navigate(const std::string& text) override;
+  void GoBack() override;
+  void GoForward() override;
+  void GoHome() override;
+  void Stop() override;
+  void Reload(bool bypass_cache) override;
+  bool Busy() const override;
+  std::string LocationURL() const override;
+  void SetSilent(bool silent) override { silent_ = silent; }
+  std::optional<std::string> RunScript(const std::string& script) override;
+
+  // The web view, created on first use.
+  WebKitWebView* View();
+
+ private:
+  // Replaces the view by a new one related to opener (sharing its process and window.opener);
+  // it is packed into the tab when the page is ready to show.
+  WebKitWebView* ReplaceWithRelatedView(WebKitWebView* opener);
+  void Attach(WebKitWebView* view);
+  void DropView();
+  void Pack();
+
+  static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static void OnReadyToShow(WebKitWebView*, gpointer self);
+  static void OnClose(WebKitWebView*, gpointer self);
+  static void OnTitle(GObject*, GParamSpec*, gpointer self);
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult*, guint, gpointer self);
+  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
+  static gboolean OnPermission(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
+
+  Gtk::Box container_;
+  WebKitWebView* view_ = nullptr;  // our own reference; the container holds another once packed
+  bool silent_ = false;
+};
+
+// The factory the program passes to its main window.
+std::unique_ptr<BrowserControl> MakeWebKitBrowser();
+
+}  // namespace host

@@ -1,0 +1,69 @@
+#include "support/fake_browser.h"
+
+#include <stdexcept>
+
+namespace testsupport {
+
+FakeBrowser::FakeBrowser() {
+  widget_.set_can_focus(true);
+  widget_.add_events(Gdk::KEY_PRESS_MASK | Gdk::SCROLL_MASK);
+  widget_.signal_key_press_event().connect([this](GdkEventKey* event) {
+    keys_received.push_back(event->keyval);
+    return true;
+  });
+  widget_.signal_scroll_event().connect([this](GdkEventScroll*) {
+    ++scrolls_received;
+    return true;
+  });
+}
+
+void FakeBrowser::Navigate(const std::string& text) {
+  calls.push_back("Navigate " + text);
+  if (!navigation_error.empty()) throw std::runtime_error(navigation_error);
+}
+
+void FakeBrowser::Stop() {
+  calls.push_back("Stop");
+  busy = false;
+}
+
+std::optional<std::string> FakeBrowser::RunScript(const std::string& script) {
+  calls.push_back("RunScript " + script);
+  if (script_result.empty()) return std::nullopt;
+  return script_result;
+}
+
+void FakeBrowser::RaiseTitle(const std::string& title) {
+  if (OnTitleChange) OnTitleChange(*this, title);
+}
+
+void FakeBrowser::RaiseStatus(const std::string& text) {
+  if (OnStatusTextChange) OnStatusTextChange(*this, text);
+}
+
+void FakeBrowser::RaiseComplete(const std::string& address) {
+  location = address;
+  if (OnDocumentComplete) OnDocumentComplete(*this, address);
+}
+
+host::BrowserControl* FakeBrowser::RaiseNewWindow() {
+  return OnNewWindow2 ? OnNewWindow2(*this) : nullptr;
+}
+
+std::vector<std::string> FakeBrowser::Navigations() const {
+  std::vector<std::string> result;
+  for (const auto& call : calls) {
+    if (call.rfind("Navigate ", 0) == 0) result.push_back(call.substr(9));
+  }
+  return result;
+}
+
+host::BrowserFactory FakeBrowserFactory::Factory() {
+  return [this] {
+    auto browser = std::make_unique<FakeBrowser>();
+    made_.push_back(browser.get());
+    return browser;
+  };
+}
+
+}  // namespace testsupport

@@ -1,0 +1,62 @@
+// A browser control for GUI tests: records every call and raises events on demand.
+#pragma once
+
+#include <gtkmm/eventbox.h>
+
+#include <string>
+#include <vector>
+
+#include "host/browser_control.h"
+
+namespace testsupport {
+
+class FakeBrowser : public host::BrowserControl {
+ public:
+  FakeBrowser();
+
+  Gtk::Widget& Widget() override { return widget_; }
+  void Navigate(const std::string& text) override;
+  void GoBack() override { calls.push_back("GoBack"); }
+  void GoForward() override { calls.push_back("GoForward"); }
+  void GoHome() override { calls.push_back("GoHome"); }
+  void Stop() override;
+  void Reload(bool bypass_cache) override { calls.push_back(bypass_cache ? "Reload!" : "Reload"); }
+  bool Busy() const override { return busy; }
+  std::string LocationURL() const override { return location; }
+  void SetSilent(bool value) override { silent = value; }
+  std::optional<std::string> RunScript(const std::string& script) override;
+
+  // Raising events as the engine would.
+  void RaiseTitle(const std::string& title);
+  void RaiseStatus(const std::string& text);
+  // Sets the location and raises navigate-complete.
+  void RaiseComplete(const std::string& address);
+  host::BrowserControl* RaiseNewWindow();
+
+  // The navigations asked for, in order.
+  std::vector<std::string> Navigations() const;
+
+  std::vector<std::string> calls;
+  std::vector<unsigned> keys_received;  // key presses delivered to the widget
+  int scrolls_received = 0;
+  bool busy = false;
+  bool silent = false;
+  std::string location;
+  std::string navigation_error;  // Navigate throws this when set
+  std::string script_result;     // what RunScript answers, when not empty
+
+ private:
+  Gtk::EventBox widget_;
+};
+
+// Makes fake browsers and keeps a pointer to each, in the order made (slot n is made n-th).
+class FakeBrowserFactory {
+ public:
+  host::BrowserFactory Factory();
+  FakeBrowser& operator[](int slot) { return *made_.at(static_cast<std::size_t>(slot - 1)); }
+
+ private:
+  std::vector<FakeBrowser*> made_;
+};
+
+}  // namespace testsupport

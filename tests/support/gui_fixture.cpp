@@ -1,0 +1,36 @@
+#include "support/gui_fixture.h"
+
+#include <glib.h>
+
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace testsupport {
+
+MainWindowTest::MainWindowTest() {
+  util::SetExecutablePathForTesting(dir / "kxbrowser");
+  util::LibraryStartup();
+}
+
+MainWindowTest::~MainWindowTest() {
+  form.reset();
+  Settle();
+}
+
+app::TForm1& MainWindowTest::Start(std::vector<std::string> args) {
+  form = std::make_unique<app::TForm1>(browsers.Factory(), std::move(args));
+  form->Timer5Timer();
+  Settle();
+  return *form;
+}
+
+void MainWindowTest::Settle() {
+  const gint64 until = g_get_monotonic_time() + 50 * 1000;
+  while (g_get_monotonic_time() < until) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(2000);
+  }
+}
+
+}  // namespace testsupport
