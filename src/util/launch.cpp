@@ -118,6 +118,7 @@ void SetLauncherForTesting(Launcher* launcher) {
 void LaunchDocument(const std::string& target) {
   if (Trim(target).empty()) return;
   const std::string plain = WithoutQuotes(target);
+  if (Trim(plain).empty()) return;
   const std::string own_extension = LowerCase(ExtensionOf(plain));
 
   // Here a text beginning with "/" is a local path, not the path part of a web address.

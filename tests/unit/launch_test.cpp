@@ -125,6 +125,7 @@ struct Expectation {
       {"picture.kxd", "open:picture.kxd"},
       {html, "run:" + html},
       {"   ", ""},
+      {"\"\"", ""},
       {"", ""},
   };
   for (const auto& d : decisions) {
