@@ -218,9 +218,9 @@ std::string ReplaceSubstring(const std::string& text, const std::string& find,
           .find(wanted) != std::string_view::npos;
 
   std::string current = text;
-  // Joining pieces can form new occurrences, and then the text is worked on again. Every such
-  // pass must make the text shorter (a growing one could go on for ever), so at most one pass per
-  // character of the original text follows the first.
+  // Joining pieces can form new occurrences, and then the text is worked on again. A pass that
+  // makes the text longer ends this (such a replacement can keep forming occurrences for ever),
+  // and no more passes follow the first than the original text has characters.
   std::size_t passes_left = text.size() + 1;
   for (;;) {
     const std::string searched = match_case ? std::string() : LowerCase(current);
