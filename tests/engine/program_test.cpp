@@ -1,0 +1,59 @@
+// The real program on local pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "host/webkit_browser.h"
+#include "support/program_run.h"
+#include "support/recording_presenter.h"
+#include "support/wait_until.h"
+#include "unit/util_test_helpers.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace {
+
+using testsupport::WaitUntil;
+
+bool SomeWindowTitled(const std::string& title) {
+  const auto titles = testsupport::TopLevelWindowTitles();
+  return std::find(titles.begin(), titles.end(), title) != titles.end();
+}
+
+TEST(Program, ShowsThePageGivenOnTheCommandLineWithItsTitleInTheCaption) {
+  utiltest::TempDir dir;
+  utiltest::WriteBytes(dir / "page.html",
+                       "<html><head><title>Engine Start Page</title></head><body>hi</body></html>");
+  testsupport::ProgramRun program(dir.path(), {dir / "page.html"});
+  EXPECT_TRUE(WaitUntil([] { return SomeWindowTitled("KX Browser - Engine Start Page"); }, 60000))
+      << utiltest::ReadBytes(program.stderr_path());
+  EXPECT_TRUE(program.Running());
+}
+
+class EngineWindowTest : public ::testing::Test {
+ protected:
+  EngineWindowTest() {
+    util::SetExecutablePathForTesting(dir / "kxbrowser");
+    util::LibraryStartup();
+  }
+  utiltest::TempDir dir;
+  testsupport::RecordingPresenter presenter;
+};
+
+TEST_F(EngineWindowTest, AnAddressThatCannotLoadShowsTheEngineErrorPageAndNothingBreaks) {
+  utiltest::WriteBytes(dir / "good.html",
+                       "<html><head><title>Good Page</title></head><body>ok</body></html>");
+  app::TForm1 form(host::MakeWebKitBrowser, {dir / "missing.html"});
+  form.Timer5Timer();
+  ASSERT_TRUE(WaitUntil([&] { return form.TabUrl[1].find("missing.html") != std::string::npos; }));
+  EXPECT_TRUE(presenter.messages.empty());
+
+  form.Edit1.get_entry()->set_text(dir / "good.html");
+  form.Button1Click();
+  EXPECT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - Good Page"; }));
+  EXPECT_EQ(form.TabCaption(1), " Good Page ");
+  EXPECT_EQ(form.TabUrl[1], "file://" + dir / "good.html");
+}
+
+}  // namespace

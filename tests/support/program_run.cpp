@@ -1,0 +1,91 @@
+#include "support/program_run.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace testsupport {
+
+ProgramRun::ProgramRun(const std::string& folder, const std::vector<std::string>& args,
+                       const std::vector<std::string>& extra_env) {
+  const std::string program = folder + "/kxbrowser";
+  std::filesystem::copy_file(KX_BROWSER_EXE, program,
+                             std::filesystem::copy_options::overwrite_existing);
+  stderr_path_ = folder + "/stderr.txt";
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) dup2(err, STDERR_FILENO);
+    for (const auto& assignment : extra_env) putenv(const_cast<char*>(assignment.c_str()));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+}
+
+ProgramRun::~ProgramRun() {
+  if (Running()) {
+    kill(pid_, SIGTERM);
+    if (WaitForExit(5000) == -1 && Running()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+}
+
+bool ProgramRun::Running() {
+  if (pid_ <= 0 || status_ != -1) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+int ProgramRun::WaitForExit(int timeout_ms) {
+  for (int waited = 0; waited <= timeout_ms; waited += 20) {
+    if (!Running()) return status_;
+    usleep(20 * 1000);
+  }
+  return -1;
+}
+
+std::vector<std::string> TopLevelWindowTitles() {
+  std::vector<std::string> titles;
+  std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+  if (!display) return titles;
+  const Atom net_name = XInternAtom(display.get(), "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &children,
+                  &count)) {
+    return titles;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display.get(), children[i], net_name, 0, 4096, False, utf8, &type,
+                           &format, &items, &after, &data) == Success &&
+        data) {
+      titles.emplace_back(reinterpret_cast<char*>(data), items);
+      XFree(data);
+    }
+  }
+  if (children) XFree(children);
+  return titles;
+}
+
+}  // namespace testsupport
