@@ -336,6 +336,7 @@ struct Engine {
   bool started = false;
   bool playback = false;
   const SpeechVoice* owner = nullptr;
+  std::vector<VoiceInfo> voices;  // read once, while the engine is idle
 };
 
 Engine& TheEngine() {
@@ -383,6 +384,18 @@ bool StartEngine(Engine& engine, bool playback, std::string* reason) {
       return false;
     }
     espeak_SetSynthCallback(OnSynth);
+    // Listing the voices rebuilds the engine's own list, which speaking uses, so it is read
+    // here, once, before anything is spoken.
+    const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    for (int i = 0; list && list[i]; ++i) {
+      const espeak_VOICE* v = list[i];
+      VoiceInfo info;
+      info.name = v->name ? v->name : "";
+      // languages: a priority byte, then the language name, repeated; the first is the main one.
+      if (v->languages && v->languages[0]) info.language = v->languages + 1;
+      info.identifier = v->identifier ? v->identifier : info.name;
+      engine.voices.push_back(std::move(info));
+    }
     engine.started = true;
     engine.playback = playback;
     return true;
@@ -414,6 +427,13 @@ SpeechVoice::SpeechVoice() = default;
 
 SpeechVoice::~SpeechVoice() {
   if (!initialised_) return;
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  queueChanged_.notify_all();
+  worker_.join();
   {
     // From here on the engine's thread stops any text of ours at its next piece of audio.
     std::lock_guard lock(SinkMutex());
@@ -456,25 +476,19 @@ bool SpeechVoice::Initialise(SpeechFailure* failure) {
   wavFile_ = wavFile;
   engine.owner = this;
   initialised_ = true;
+  worker_ = std::thread([this] { Work(); });
   return true;
 }
 
 bool SpeechVoice::GetVoices(SpeechFailure* failure) {
   if (voicesFetched_) return true;
   if (!initialised_) return Fail(failure, "GetVoices", kNotRunning);
-  const espeak_VOICE** list = espeak_ListVoices(nullptr);
-  std::vector<VoiceInfo> voices;
-  for (int i = 0; list && list[i]; ++i) {
-    const espeak_VOICE* v = list[i];
-    VoiceInfo info;
-    info.name = v->name ? v->name : "";
-    // languages: a priority byte, then the language name, repeated; the first is the main one.
-    if (v->languages && v->languages[0]) info.language = v->languages + 1;
-    info.identifier = v->identifier ? v->identifier : info.name;
-    voices.push_back(std::move(info));
+  {
+    Engine& engine = TheEngine();
+    std::lock_guard lock(engine.mutex);
+    voices_ = engine.voices;
   }
-  if (voices.empty()) return Fail(failure, "GetVoices", "No speech voices are installed");
-  voices_ = std::move(voices);
+  if (voices_.empty()) return Fail(failure, "GetVoices", "No speech voices are installed");
   voicesFetched_ = true;
   return true;
 }
@@ -497,8 +511,21 @@ bool SpeechVoice::Item(int index, VoiceInfo* voice, SpeechFailure* failure) cons
 
 bool SpeechVoice::SetVoice(const VoiceInfo& voice) {
   if (!initialised_) return false;
-  // In the engine's asynchronous modes this is queued behind the texts already given.
-  return espeak_ng_SetVoiceByName(voice.identifier.c_str()) == ENS_OK;
+  std::lock_guard lock(queueMutex_);
+  if (queue_.empty() && !working_ && !espeak_IsPlaying())
+    return espeak_ng_SetVoiceByName(voice.identifier.c_str()) == ENS_OK;
+  queue_.push_back(Command{true, voice.identifier});
+  queueChanged_.notify_all();
+  return true;
+}
+
+bool SpeechVoice::SynthesizeNow(const std::string& ssml, std::string* reason) {
+  const espeak_ng_STATUS status =
+      espeak_ng_Synthesize(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
+                           espeakCHARS_UTF8 | espeakSSML, nullptr, sink_.get());
+  if (status == ENS_OK) return true;
+  *reason = StatusText(status);
+  return false;
 }
 
 bool SpeechVoice::Speak(const std::string& text, SpeechFailure* failure) {
@@ -515,24 +542,72 @@ bool SpeechVoice::Speak(const std::string& text, SpeechFailure* failure) {
     const std::string missing = MissingSoundDeviceReason();
     if (!missing.empty()) return Fail(failure, "Speak", "No sound device: " + missing);
   }
+  std::lock_guard lock(queueMutex_);
+  if (!engineError_.empty()) {
+    std::string reason = std::move(engineError_);
+    engineError_.clear();
+    return Fail(failure, "Speak", reason);
+  }
   if (text.empty()) return true;
-  const std::string ssml = ProsodyMarkupToSsml(text);
-  const espeak_ng_STATUS status =
-      espeak_ng_Synthesize(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
-                           espeakCHARS_UTF8 | espeakSSML, nullptr, sink_.get());
-  if (status != ENS_OK) return Fail(failure, "Speak", StatusText(status));
+  std::string ssml = ProsodyMarkupToSsml(text);
+  if (queue_.empty() && !working_) {
+    // Nothing waits for a voice change: the engine queues the text behind any it is speaking.
+    std::string reason;
+    if (!SynthesizeNow(ssml, &reason)) return Fail(failure, "Speak", reason);
+    return true;
+  }
+  queue_.push_back(Command{false, std::move(ssml)});
+  queueChanged_.notify_all();
   return true;
+}
+
+// Hands queued commands to the engine in order; a voice change waits until the engine has
+// finished the texts before it.
+void SpeechVoice::Work() {
+  std::unique_lock lock(queueMutex_);
+  for (;;) {
+    queueChanged_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    Command command = std::move(queue_.front());
+    queue_.pop_front();
+    working_ = true;
+    lock.unlock();
+    std::string reason;
+    bool ok = true;
+    if (command.isVoice) {
+      bool idle = false;
+      while (!(idle = !espeak_IsPlaying())) {
+        if (std::unique_lock check(queueMutex_); stopping_) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (idle && espeak_ng_SetVoiceByName(command.payload.c_str()) != ENS_OK) {
+        ok = false;
+        reason = "The voice " + command.payload + " could not be loaded";
+      }
+    } else {
+      ok = SynthesizeNow(command.payload, &reason);
+    }
+    lock.lock();
+    working_ = false;
+    if (!ok && engineError_.empty()) engineError_ = reason;
+    queueChanged_.notify_all();
+  }
 }
 
 bool SpeechVoice::WaitUntilDone(std::chrono::milliseconds timeout) const {
   if (!initialised_) return true;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   // The engine offers no completion signal to wait on, only this question.
-  while (espeak_IsPlaying()) {
+  for (;;) {
+    bool queued;
+    {
+      std::lock_guard lock(queueMutex_);
+      queued = !queue_.empty() || working_;
+    }
+    if (!queued && !espeak_IsPlaying()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return true;
 }
 
 }  // namespace host

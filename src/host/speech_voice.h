@@ -16,8 +16,12 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace host {
@@ -62,8 +66,9 @@ class SpeechVoice {
   bool Count(int* count, SpeechFailure* failure = nullptr) const;
   // The voice at a 0-based position of that list.
   bool Item(int index, VoiceInfo* voice, SpeechFailure* failure = nullptr) const;
-  // Later texts are spoken with this voice (texts already queued keep theirs). False when the
-  // engine does not accept it.
+  // Later texts are spoken with this voice; texts already queued keep theirs. False when the
+  // engine does not accept it (known only when nothing is being spoken; otherwise the change
+  // waits its turn and true is returned).
   bool SetVoice(const VoiceInfo& voice);
 
   // Queues the text and returns at once. An empty text is accepted and says nothing. Fails when
@@ -78,11 +83,28 @@ class SpeechVoice {
   const std::string& WavFile() const { return wavFile_; }
 
  private:
+  struct Command {
+    bool isVoice = false;  // a voice change, else a text
+    std::string payload;   // the voice's identifier, or the SSML text
+  };
+  void Work();
+  bool SynthesizeNow(const std::string& ssml, std::string* reason);
+
   bool initialised_ = false;
   bool voicesFetched_ = false;
   std::vector<VoiceInfo> voices_;
   std::string wavFile_;
   std::unique_ptr<SpeechWavSink> sink_;  // in WAV mode
+
+  // Texts and voice changes given while the engine is busy wait here, in order, for the worker:
+  // the engine queues texts itself but changes its voice at once, under the text it is speaking.
+  mutable std::mutex queueMutex_;
+  std::condition_variable queueChanged_;
+  std::deque<Command> queue_;
+  bool working_ = false;   // the worker is handling a command taken from the queue
+  bool stopping_ = false;
+  std::string engineError_;  // a failure of a queued command, reported by the next Speak
+  std::thread worker_;
 };
 
 // The SSML text the engine is given for a text that may carry the pitch and rate markup:

@@ -312,6 +312,35 @@ TEST_F(SpeechVoiceWavTest, ChangingTheVoiceChangesTheSpeech) {
   EXPECT_GT(otherVoice, 3 * sameVoice) << inGerman << " " << inEnglish << " " << againInGerman;
 }
 
+TEST_F(SpeechVoiceWavTest, VoiceChangesTakeTheirTurnBetweenQueuedTexts) {
+  ASSERT_TRUE(voice_.GetVoices());
+  host::VoiceInfo english, german;
+  for (const auto& v : voice_.Voices()) {
+    if (v.identifier == "gmw/en") english = v;
+    if (v.identifier == "gmw/de") german = v;
+  }
+  ASSERT_FALSE(english.identifier.empty() || german.identifier.empty());
+  std::string phrase;
+  for (int i = 0; i < 5; ++i) phrase += "Guten Tag, wie geht es Ihnen heute? ";
+  ASSERT_TRUE(voice_.SetVoice(english));
+  const std::size_t inEnglish = SpokenSamples(phrase);
+  ASSERT_TRUE(voice_.SetVoice(german));
+  const std::size_t inGerman = SpokenSamples(phrase);
+  ASSERT_TRUE(voice_.SetVoice(english));
+
+  // Given at once, while the first text is still being spoken.
+  const std::size_t before = ReadWav(wavFile_).samples.size();
+  ASSERT_TRUE(voice_.Speak(phrase));
+  ASSERT_TRUE(voice_.SetVoice(german));
+  ASSERT_TRUE(voice_.Speak(phrase));
+  ASSERT_TRUE(voice_.SetVoice(english));
+  ASSERT_TRUE(voice_.Speak(phrase));
+  ASSERT_TRUE(voice_.WaitUntilDone(60s));
+  const double all = static_cast<double>(ReadWav(wavFile_).samples.size() - before);
+  const double expected = 2.0 * inEnglish + inGerman;
+  EXPECT_NEAR(all, expected, expected / 50) << inEnglish << " " << inGerman;
+}
+
 TEST_F(SpeechVoiceWavTest, OnlyOneVoiceConnectsAtATime) {
   SpeechVoice second;
   SpeechFailure failure;
