@@ -10,6 +10,7 @@
 
 #include "app/session.h"
 #include "app/window_geometry.h"
+#include "util/file_checks.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
@@ -77,6 +78,7 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   StatusBar1.set_size_request(-1, kStatusBarHeight);
   layout_.pack_start(Panel1, Gtk::PACK_SHRINK);
   layout_.pack_start(PageArea, Gtk::PACK_EXPAND_WIDGET);
+  layout_.pack_start(BottomBars, Gtk::PACK_SHRINK);
   layout_.pack_start(StatusBar1, Gtk::PACK_SHRINK);
   add(layout_);
   show_all();
@@ -95,6 +97,7 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   move(screen.get_x() + (screen.get_width() - size.width) / 2,
        screen.get_y() + (screen.get_height() - size.height) / 2);
 
+  signal_delete_event().connect([this](GdkEventAny*) { return !FormCloseQuery(); });
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         return AppMessage(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
@@ -328,6 +331,16 @@ void TForm1::SetAddressList(std::vector<std::string> items) {
   for (const auto& item : address_list_) Edit1.append(item);
 }
 
+void TForm1::CreateStringsFile(const std::string& start) {
+  // The owner's full name from the password database ("Unknown" when it has none).
+  const std::string real_name = g_get_real_name();
+  const std::string owner = real_name == "Unknown" ? "" : real_name;
+  const std::string organisation = util::GetEnvValue("ORGANIZATION");
+  util::WriteTextFile(StringsFile, owner.empty() && organisation.empty()
+                                       ? start
+                                       : owner + "\r\n" + organisation);
+}
+
 std::string TForm1::StartAddressFromCommandLine(const std::string& session_text) const {
   if (args_.size() >= 2) return args_[0] + args_[1];
   if (args_.size() == 1) return args_[0];
@@ -381,9 +394,13 @@ void TForm1::Timer5Timer() {
 
   SetAddressList(SplitLines(util::ReadTextFile(AddressListFile)));
   const std::string session_text = util::ReadTextFile(SessionFile);
+  ObtainVoices();
 
-  const std::string start = StartAddressFromCommandLine(session_text);
+  std::string start = StartAddressFromCommandLine(session_text);
   FirstPage = start;
+  if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(StringsFile)) {
+    CreateStringsFile(start);
+  }
 
   int left = 0, top = 0;
   get_position(left, top);

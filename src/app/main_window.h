@@ -50,6 +50,7 @@ class TForm1 : public Gtk::Window {
   Gtk::Notebook PageControl1;
   SlotArray<Gtk::Box> TabSheet;
   SlotArray<Gtk::Label> TabLabel;  // shows the caption with "&&" as "&"
+  Gtk::Box BottomBars{Gtk::ORIENTATION_VERTICAL};  // bars above the status bar (find bar, …)
   Gtk::Statusbar StatusBar1;
   Gtk::Frame GroupBox1;
   Gtk::ScrolledWindow ListBox1Scroller;
@@ -84,6 +85,17 @@ class TForm1 : public Gtk::Window {
   // --- Start-up -------------------------------------------------------------------------------
   void Timer5Timer();
   void FormResize();
+  // Start-up step: the installed voices (read_aloud.cpp).
+  void ObtainVoices();
+  // Start-up step: a snapshot "{…}" or print "[…]" request in the start address; replaces it by
+  // the page's address and returns true when there is one (unattended.cpp).
+  bool ReadUnattendedRequest(std::string& start);
+  // A new strings file: the user's full name and organisation, or the start address.
+  void CreateStringsFile(const std::string& start);
+
+  // --- Shutdown (shutdown.cpp) ----------------------------------------------------------------
+  // Any request to close the window; false refuses it (a tab was closed instead).
+  bool FormCloseQuery();
 
   // --- Navigation -----------------------------------------------------------------------------
   void Button1Click();  // Go
