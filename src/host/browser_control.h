@@ -41,6 +41,19 @@ class BrowserControl {
   // nothing when there is no page, the script fails or no answer comes in time.
   virtual std::optional<std::string> RunScript(const std::string& script) = 0;
 
+  // Copies the page's selection to the clipboard (CLIPBOARD) and returns once it is there,
+  // processing events meanwhile; false when nothing was copied (no page, nothing selected, or
+  // no copy arrived in time).
+  virtual bool CopySelection() = 0;
+
+  // Searching the page's text: FindText highlights every match and selects the first one,
+  // wrapping around; FindNext and FindPrevious move between the matches; FindFinish removes the
+  // highlighting. The number of matches arrives later through OnFindMatches.
+  virtual void FindText(const std::string& text, bool match_case) = 0;
+  virtual void FindNext() = 0;
+  virtual void FindPrevious() = 0;
+  virtual void FindFinish() = 0;
+
   // The slot this control belongs to (1 … 100); 0 when it belongs to none.
   int Tag = 0;
 
@@ -54,6 +67,8 @@ class BrowserControl {
   std::function<void(BrowserControl& sender, const std::string& address)> OnDocumentComplete;
   // The page asked to close itself (window.close()).
   std::function<void(BrowserControl& sender)> OnCloseRequest;
+  // The number of matches of the last FindText (0 when there are none).
+  std::function<void(BrowserControl& sender, unsigned matches)> OnFindMatches;
 };
 
 using BrowserFactory = std::function<std::unique_ptr<BrowserControl>()>;

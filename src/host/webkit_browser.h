@@ -5,6 +5,9 @@
 #include <gtkmm/box.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+#include <vector>
+
 #include "host/browser_control.h"
 
 namespace host {
@@ -27,6 +30,11 @@ class WebKitBrowser : public BrowserControl {
   std::string LocationURL() const override;
   void SetSilent(bool silent) override { silent_ = silent; }
   std::optional<std::string> RunScript(const std::string& script) override;
+  bool CopySelection() override;  // webkit_clipboard.cpp
+  void FindText(const std::string& text, bool match_case) override;  // webkit_find.cpp
+  void FindNext() override;
+  void FindPrevious() override;
+  void FindFinish() override;
 
   // The web view, created on first use.
   WebKitWebView* View();
@@ -46,12 +54,18 @@ class WebKitBrowser : public BrowserControl {
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult*, guint, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                 gpointer self);
   static gboolean OnPermission(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
 
   Gtk::Box container_;
   WebKitWebView* view_ = nullptr;  // our own reference; the container holds another once packed
   bool silent_ = false;
 };
+
+// Local files whose pages are shown without running the scripts in them (the program's own
+// pages, whose entries come from the web).
+void SetScriptFreeFiles(std::vector<std::string> paths);
 
 // The factory the program passes to its main window.
 std::unique_ptr<BrowserControl> MakeWebKitBrowser();

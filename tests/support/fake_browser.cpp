@@ -1,5 +1,7 @@
 #include "support/fake_browser.h"
 
+#include <gtkmm/clipboard.h>
+
 #include <stdexcept>
 
 namespace testsupport {
@@ -64,6 +66,24 @@ host::BrowserFactory FakeBrowserFactory::Factory() {
     made_.push_back(browser.get());
     return browser;
   };
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+bool FakeBrowser::CopySelection() {
+  calls.push_back("CopySelection");
+  Gtk::Clipboard::get()->set_text(selection);
+  return !selection.empty();
+}
+
+void FakeBrowser::FindText(const std::string& text, bool match_case) {
+  calls.push_back(std::string(match_case ? "FindText Case " : "FindText ") + text);
+}
+
+void FakeBrowser::RaiseFindMatches(unsigned matches) {
+  if (OnFindMatches) OnFindMatches(*this, matches);
 }
 
 }  // namespace testsupport

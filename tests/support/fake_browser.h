@@ -25,6 +25,15 @@ class FakeBrowser : public host::BrowserControl {
   std::string LocationURL() const override { return location; }
   void SetSilent(bool value) override { silent = value; }
   std::optional<std::string> RunScript(const std::string& script) override;
+  // Puts `selection` on the clipboard; with nothing selected it empties the clipboard, as the
+  // engine does.
+  bool CopySelection() override;
+  void FindText(const std::string& text, bool match_case) override;
+  void FindNext() override { calls.push_back("FindNext"); }
+  void FindPrevious() override { calls.push_back("FindPrevious"); }
+  void FindFinish() override { calls.push_back("FindFinish"); }
+  // Raises the match count of a search.
+  void RaiseFindMatches(unsigned matches);
 
   // Raising events as the engine would.
   void RaiseTitle(const std::string& title);
@@ -44,6 +53,7 @@ class FakeBrowser : public host::BrowserControl {
   std::string location;
   std::string navigation_error;  // Navigate throws this when set
   std::string script_result;     // what RunScript answers, when not empty
+  std::string selection;         // the page's selected text, for CopySelection
 
  private:
   Gtk::EventBox widget_;

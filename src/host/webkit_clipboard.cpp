@@ -1,0 +1,71 @@
+// WebKitBrowser: copying the page's selection to the clipboard.
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "host/webkit_browser.h"
+
+namespace host {
+namespace {
+
+// How long a copy may take to reach the clipboard. The engine copies in its web process and hands
+// the text over asynchronously; a few milliseconds is usual.
+constexpr gint64 kCopyTimeoutUs = 3 * G_USEC_PER_SEC;
+
+// Runs the main loop until done or the deadline; false when the deadline passed first.
+template <typename Done>
+bool IterateUntil(Done done, gint64 deadline) {
+  while (!done()) {
+    if (g_get_monotonic_time() >= deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+// Whether the view has a selection it can copy, asked of the web process.
+bool CanCopy(WebKitWebView* view, gint64 deadline) {
+  struct Answer {
+    bool done = false;
+    bool can = false;
+  };
+  // The answer may come after we stopped waiting, so the callback shares it.
+  auto* shared = new std::shared_ptr<Answer>(std::make_shared<Answer>());
+  std::shared_ptr<Answer> mine = *shared;
+  webkit_web_view_can_execute_editing_command(
+      view, WEBKIT_EDITING_COMMAND_COPY, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Answer>> owner(static_cast<std::shared_ptr<Answer>*>(data));
+        GError* error = nullptr;
+        (*owner)->can = webkit_web_view_can_execute_editing_command_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (error) g_error_free(error);
+        (*owner)->done = true;
+      },
+      shared);
+  IterateUntil([&] { return mine->done; }, deadline);
+  return mine->can;
+}
+
+// The clipboard's text, "" when it holds none.
+std::string ClipboardText(GtkClipboard* clipboard) {
+  gchar* text = gtk_clipboard_wait_for_text(clipboard);
+  std::string result = text ? text : "";
+  g_free(text);
+  return result;
+}
+
+}  // namespace
+
+bool WebKitBrowser::CopySelection() {
+  if (!view_) return false;
+  const gint64 deadline = g_get_monotonic_time() + kCopyTimeoutUs;
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  // Emptied first, so that the copy is seen arriving; the engine's copy with nothing selected
+  // would empty it as well.
+  gtk_clipboard_set_text(clipboard, "", 0);
+  if (!CanCopy(view_, deadline)) return false;
+  webkit_web_view_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_COPY);
+  return IterateUntil([&] { return !ClipboardText(clipboard).empty(); }, deadline);
+}
+
+}  // namespace host
