@@ -124,6 +124,7 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   Timer[6].SetInterval(500);
   Timer[6].OnTimer = [this] { Timer[6].Stop(); };
   Timer[5].Start();
+  ConnectLookupButtons();
 }
 
 TForm1::~TForm1() {

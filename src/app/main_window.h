@@ -17,6 +17,7 @@
 #include <gtkmm/window.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@
 #include "app/slot_array.h"
 #include "app/window_timer.h"
 #include "host/browser_control.h"
+#include "host/speech_voice.h"
 
 namespace app {
+
+class FindBar;
 
 inline constexpr const char* kMainCaption = "VE Dadad Uduzovu";
 inline constexpr const char* kCaptionPrefix = "KX Browser - ";
@@ -139,6 +143,31 @@ class TForm1 : public Gtk::Window {
   // Where a synthesised key press (Home, End) or a rerouted event is delivered.
   void DeliverToPage(GdkEvent* event);
   void SendKeyToFocus(unsigned keyval);
+
+  // --- Search and look-up (lookup.cpp) --------------------------------------------------------
+  // The page's selection, or a phrase typed into the prompt when nothing is selected; "" when
+  // the prompt was cancelled. The clipboard's text is kept across the copy.
+  std::string GetPhrase(const std::string& action);
+  std::string LastPhrase;
+  // Asks for a phrase: caption, prompt, and the value offered and answered; true when confirmed.
+  // The input prompt unless replaced.
+  std::function<bool(const std::string&, const std::string&, std::string&)> PromptForPhrase;
+  void Button5Click();          // web search
+  void Button5ContextPopup();   // the find bar for the current page
+  void dictbtnClick();          // dictionary
+  void dictbtnContextPopup();   // translation
+  void opfilContextPopup();     // launch
+  FindBar* FindBar1 = nullptr;  // made on first use; lives in BottomBars
+  // Connects the look-up and read-aloud buttons.
+  void ConnectLookupButtons();
+
+  // --- Read aloud (read_aloud.cpp) ------------------------------------------------------------
+  host::SpeechVoice SpVoice1;
+  std::vector<host::VoiceInfo> VoiceTokens;
+  int VoiceIndex = 0;
+  std::string SpeechStartFailure;  // why the engine did not start, "" when it did
+  void saybtnClick();
+  void saybtnContextPopup();
 
  private:
   void BuildTopBar();
