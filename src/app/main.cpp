@@ -7,6 +7,9 @@
 
 #include "app/gtk_presenter.h"
 #include "app/main_window.h"
+#include "dialogs/find_dialog.h"
+#include "dialogs/prompt_dialog.h"
+#include "dialogs/text_display.h"
 #include "host/webkit_browser.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -20,6 +23,10 @@ int main(int argc, char* argv[]) {
   auto application = Gtk::Application::create("", Gio::APPLICATION_NON_UNIQUE);
 
   app::TForm1 form(host::MakeWebKitBrowser, args);
+  dialogs::Tkxgrabstr prompt(&form);
+  dialogs::Tkxfind find(&form);
+  dialogs::Tkxdsply display(find, &form);
+  form.SetDialogs(&prompt, &display, &find);
   app::GtkPresenter presenter(form);
   util::SetMessagePresenter(&presenter);
   Glib::add_exception_handler([] {

@@ -114,7 +114,8 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   Timer[1].OnTimer = [this] { Timer1Timer(); };
   Timer[1].Start();
   Timer[2].SetInterval(70);
-  Timer[2].OnTimer = [this] { Timer[2].Stop(); };  // the strings tool types when it has a list
+  Timer[2].OnTimer = [this] { Timer2Timer(); };
+  ConnectStringsTool();
   Timer[3].SetInterval(5000);
   Timer[3].OnTimer = [this] { Timer[3].Stop(); };
   Timer[4].SetInterval(5000);

@@ -29,6 +29,12 @@
 #include "host/browser_control.h"
 #include "host/speech_voice.h"
 
+namespace dialogs {
+class Tkxgrabstr;
+class Tkxdsply;
+class Tkxfind;
+}  // namespace dialogs
+
 namespace app {
 
 class FindBar;
@@ -143,6 +149,24 @@ class TForm1 : public Gtk::Window {
   // Where a synthesised key press (Home, End) or a rerouted event is delivered.
   void DeliverToPage(GdkEvent* event);
   void SendKeyToFocus(unsigned keyval);
+
+  // --- The auxiliary dialogs: made once by the program entry (or a test), live for the run ---
+  dialogs::Tkxgrabstr* Prompt = nullptr;
+  dialogs::Tkxdsply* TextDisplay = nullptr;
+  dialogs::Tkxfind* Find = nullptr;
+  // Hands the dialogs to the window (also sets TextDisplayWindow and PromptWindow).
+  void SetDialogs(dialogs::Tkxgrabstr* prompt, dialogs::Tkxdsply* display, dialogs::Tkxfind* find);
+
+  // --- Strings tool (strings_picker.cpp) ------------------------------------------------------
+  std::string ChosenString;  // the string picked in the pick list
+  bool StringsBusy = false;  // a pick-and-type run is in progress
+  void ConnectStringsTool();  // the Strings button and the pick list's handlers
+  std::string LoadStrings();
+  void Timer2Timer();
+  bool ListBox1KeyPress(unsigned keyval);  // true when the key was swallowed
+  void ListBox1DblClick();
+  void ListBox1Exit();
+  void BitBtn6Click();  // the strings editor
 
   // --- Search and look-up (lookup.cpp) --------------------------------------------------------
   // The page's selection, or a phrase typed into the prompt when nothing is selected; "" when

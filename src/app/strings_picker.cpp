@@ -1,0 +1,291 @@
+// TForm1: the strings tool. F9 shows the pick list over the page; the chosen string is typed,
+// character by character, into this program's widget under the pointer's position at F9, then
+// that point is clicked. The Strings button edits the list in the text display window.
+#include <gtkmm/listboxrow.h>
+
+#include "app/main_window.h"
+#include "dialogs/find_dialog.h"
+#include "dialogs/prompt_dialog.h"
+#include "dialogs/style.h"
+#include "dialogs/text_display.h"
+#include "tools/strings_tool.h"
+#include "util/edit_controls.h"
+#include "util/file_checks.h"
+#include "util/text.h"
+#include "util/wait.h"
+
+namespace app {
+namespace {
+
+// The deepest visible widget under a point given in root's coordinates; the point in that
+// widget's coordinates comes back in x and y.
+Gtk::Widget* DeepestWidgetAt(Gtk::Widget& root, int& x, int& y) {
+  auto* container = dynamic_cast<Gtk::Container*>(&root);
+  if (!container) return &root;
+  std::vector<Gtk::Widget*> children = container->get_children();
+  // Overlays and later children are drawn on top: look at them first.
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    if (!(*child)->get_visible() || !(*child)->get_mapped()) continue;
+    int cx = 0, cy = 0;
+    if (!root.translate_coordinates(**child, x, y, cx, cy)) continue;
+    if (cx >= 0 && cy >= 0 && cx < (*child)->get_allocated_width() &&
+        cy < (*child)->get_allocated_height()) {
+      x = cx;
+      y = cy;
+      return DeepestWidgetAt(**child, x, y);
+    }
+  }
+  return &root;
+}
+
+GdkDevice* SeatDevice(GdkDisplay* display, bool keyboard) {
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  if (!seat) return nullptr;
+  return keyboard ? gdk_seat_get_keyboard(seat) : gdk_seat_get_pointer(seat);
+}
+
+// The widget of this window under a screen point, or nullptr when the point is elsewhere.
+Gtk::Widget* WidgetUnderScreenPoint(Gtk::Window& window, int screen_x, int screen_y) {
+  Glib::RefPtr<Gdk::Window> gdk_window = window.get_window();
+  if (!gdk_window) return nullptr;
+  int origin_x = 0, origin_y = 0;
+  gdk_window->get_origin(origin_x, origin_y);
+  int x = screen_x - origin_x, y = screen_y - origin_y;
+  if (x < 0 || y < 0 || x >= window.get_allocated_width() || y >= window.get_allocated_height()) {
+    return nullptr;
+  }
+  return DeepestWidgetAt(window, x, y);
+}
+
+unsigned KeyvalOf(gunichar character) {
+  switch (character) {
+    case '\t':
+      return GDK_KEY_Tab;
+    case '\r':
+    case '\n':
+      return GDK_KEY_Return;
+    case 8:
+      return GDK_KEY_BackSpace;
+    case 27:
+      return GDK_KEY_Escape;
+    default:
+      return gdk_unicode_to_keyval(character);
+  }
+}
+
+// One typed character: a key press and release with the character's key value, delivered to the
+// widget, which gets the keyboard focus first (as the window under the pointer would have it).
+void TypeCharacter(Gtk::Widget& target, unsigned keyval) {
+  Glib::RefPtr<Gdk::Window> window = target.get_window();
+  if (!window) return;
+  GdkDisplay* display = gdk_window_get_display(window->gobj());
+  GdkDevice* keyboard = SeatDevice(display, true);
+  GdkKeymapKey* keys = nullptr;
+  gint n_keys = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n_keys);
+  const guint16 keycode = n_keys > 0 ? keys[0].keycode : 0;
+  g_free(keys);
+  if (target.get_can_focus() && !target.has_focus()) target.grab_focus();
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window->gobj()));
+    event->key.send_event = FALSE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = keycode;
+    if (keyboard) gdk_event_set_device(event, keyboard);
+    gtk_widget_event(target.gobj(), event);
+    gdk_event_free(event);
+  }
+}
+
+// A left-button press and release at a screen point, after the pointer was moved there.
+void ClickAt(Gtk::Window& form, int screen_x, int screen_y) {
+  Glib::RefPtr<Gdk::Window> form_window = form.get_window();
+  if (!form_window) return;
+  GdkDisplay* display = gdk_window_get_display(form_window->gobj());
+  GdkDevice* pointer = SeatDevice(display, false);
+  if (pointer) {
+    gdk_device_warp(pointer, gdk_window_get_screen(form_window->gobj()), screen_x, screen_y);
+  }
+  Gtk::Widget* target = WidgetUnderScreenPoint(form, screen_x, screen_y);
+  if (!target) return;
+  Glib::RefPtr<Gdk::Window> window = target->get_window();
+  if (!window) return;
+  int origin_x = 0, origin_y = 0;
+  window->get_origin(origin_x, origin_y);
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window->gobj()));
+    event->button.send_event = FALSE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = screen_x - origin_x;
+    event->button.y = screen_y - origin_y;
+    event->button.x_root = screen_x;
+    event->button.y_root = screen_y;
+    event->button.button = 1;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    if (pointer) gdk_event_set_device(event, pointer);
+    gtk_widget_event(target->gobj(), event);
+    gdk_event_free(event);
+  }
+}
+
+}  // namespace
+
+void TForm1::SetDialogs(dialogs::Tkxgrabstr* prompt, dialogs::Tkxdsply* display,
+                        dialogs::Tkxfind* find) {
+  Prompt = prompt;
+  TextDisplay = display;
+  Find = find;
+  PromptWindow = prompt;
+  TextDisplayWindow = display;
+}
+
+void TForm1::ConnectStringsTool() {
+  BitBtn6.signal_clicked().connect([this] { BitBtn6Click(); });
+  ListBox1.set_selection_mode(Gtk::SELECTION_BROWSE);
+  ListBox1.set_activate_on_single_click(false);
+  ListBox1.signal_key_press_event().connect(
+      [this](GdkEventKey* event) { return ListBox1KeyPress(event->keyval); }, false);
+  ListBox1.signal_row_activated().connect([this](Gtk::ListBoxRow*) { ListBox1DblClick(); });
+  // The list loses the focus when any widget outside it takes it.
+  signal_set_focus().connect([this](Gtk::Widget* focus) {
+    if (!GroupBox1.get_visible()) return;
+    if (focus && (focus == &ListBox1 || focus->is_ancestor(ListBox1))) return;
+    ListBox1Exit();
+  });
+  dialogs::SetWidgetStyle(GroupBox1, "background-color: maroon;");
+  if (Gtk::Widget* caption = GroupBox1.get_label_widget()) {
+    dialogs::SetWidgetStyle(*caption, "font-family: Tahoma; font-size: 10pt; color: aqua;");
+  }
+}
+
+std::string TForm1::LoadStrings() { return tools::LoadStrings(StringsFile); }
+
+bool TForm1::ListBox1KeyPress(unsigned keyval) {
+  switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      ListBox1DblClick();
+      return true;
+    case GDK_KEY_Escape:
+      ListBox1Exit();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TForm1::ListBox1DblClick() {
+  // With an empty list there is nothing to take; the list closes all the same.
+  if (Gtk::ListBoxRow* row = ListBox1.get_selected_row()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(row->get_child())) ChosenString = label->get_text();
+  }
+  GroupBox1.hide();
+}
+
+void TForm1::ListBox1Exit() { GroupBox1.hide(); }
+
+void TForm1::Timer2Timer() {
+  Timer[2].Stop();
+  if (StringsBusy || GroupBox1.get_visible() || !util::FileExistsRetrying(StringsFile)) return;
+  StringsBusy = true;
+  struct BusyGuard {
+    bool& busy;
+    ~BusyGuard() { busy = false; }
+  } guard{StringsBusy};
+
+  int pointer_x = 0, pointer_y = 0;
+  if (Glib::RefPtr<Gdk::Window> window = get_window()) {
+    if (GdkDevice* pointer = SeatDevice(gdk_window_get_display(window->gobj()), false)) {
+      gdk_device_get_position(pointer, nullptr, &pointer_x, &pointer_y);
+    }
+  }
+
+  for (Gtk::Widget* row : ListBox1.get_children()) gtk_widget_destroy(row->gobj());
+  for (const std::string& item : tools::SplitStringsList(LoadStrings())) {
+    auto* label = Gtk::make_managed<Gtk::Label>(util::ToUtf8FromLegacy(item));
+    label->set_halign(Gtk::ALIGN_START);
+    label->set_size_request(-1, 16);
+    dialogs::SetWidgetStyle(*label, "font-family: Tahoma; font-size: 10pt; color: navy;");
+    ListBox1.append(*label);
+  }
+  ListBox1.show_all();
+  Gtk::ListBoxRow* first = ListBox1.get_row_at_index(0);
+  if (first) ListBox1.select_row(*first);
+  GroupBox1.show();
+  ChosenString.clear();
+  if (first) {
+    first->grab_focus();
+  } else {
+    ListBox1.grab_focus();
+  }
+
+  while (GroupBox1.get_visible()) util::WaitWithMessages(50);
+
+  const std::string chosen = ChosenString;
+  const char* next = chosen.c_str();
+  const char* end = next + chosen.size();
+  while (next < end) {
+    gunichar character = g_utf8_get_char_validated(next, end - next);
+    const char* after = g_utf8_find_next_char(next, end);
+    if (character == static_cast<gunichar>(-1) || character == static_cast<gunichar>(-2)) {
+      character = static_cast<unsigned char>(*next);  // a stray byte: its own value
+      after = next + 1;
+    }
+    next = after ? after : end;
+    // The widget under the point is looked up again for every character.
+    if (Gtk::Widget* target = WidgetUnderScreenPoint(*this, pointer_x, pointer_y)) {
+      TypeCharacter(*target, KeyvalOf(character));
+    }
+  }
+  util::WaitWithMessages(50);
+  ClickAt(*this, pointer_x, pointer_y);
+}
+
+void TForm1::BitBtn6Click() {
+  if (!TextDisplay) return;
+  dialogs::Tkxdsply& display = *TextDisplay;
+  display.Memo1.set_editable(true);
+  if (display.get_visible()) display.hide();
+  display.set_title("KXBrowser - Strings Editor");
+  dialogs::FontSpec title_font = display.TitleFont();
+  title_font.family = "Times New Roman";
+  title_font.points = 8;
+  display.SetTitleFont(title_font);
+  display.SetTitleText(util::FileDetails(StringsFile));
+  display.Memo1.set_accepts_tab(true);
+  dialogs::FontSpec memo_font = display.MemoFont();
+  memo_font.family = "Arial";
+  memo_font.points = 9;
+  memo_font.colour = "navy";
+  memo_font.bold = true;
+  display.SetMemoFont(memo_font);
+  util::ReplaceEditText(display.Memo1, LoadStrings());
+  display.buttonpanel.show();
+  display.ClearButtonHandlers();
+  display.Button[1].set_label("_Save");
+  display.ButtonModalResult[1] = dialogs::mrOK;
+  display.Button[1].show();
+  display.Button[2].set_label("_Cancel");
+  display.ButtonModalResult[2] = dialogs::mrCancel;
+  display.Button[2].show();
+  display.Button[3].hide();
+  display.Button[4].hide();
+  display.Label1.show();
+
+  const dialogs::ModalResult result = display.ShowModal();
+
+  display.Button[2].hide();
+  display.Label1.hide();
+  display.buttonpanel.hide();
+  display.Memo1.set_editable(false);
+  memo_font.bold = false;
+  display.SetMemoFont(memo_font);
+  display.Memo1.set_accepts_tab(false);
+  if (result == dialogs::mrOK) tools::SaveStrings(StringsFile, util::EditText(display.Memo1));
+}
+
+}  // namespace app

@@ -1,0 +1,77 @@
+// Tkxfind: the find dialog. Searches the text of a multi-line text view for plain text with "*"
+// and "?" wildcards, whole words, or regular expressions after the prefix "kxre:", up or down,
+// with or without letter case. Made once and reused; its settings carry over between uses.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/label.h>
+#include <gtkmm/radiobutton.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
+
+#include <string>
+#include <vector>
+
+namespace dialogs {
+
+inline constexpr int kFindCollapsedHeight = 121;
+inline constexpr int kFindExpandedHeight = 430;
+
+class Tkxfind : public Gtk::Dialog {
+ public:
+  explicit Tkxfind(Gtk::Window* owner = nullptr);
+
+  // Shows the dialog (with the direction choice) modally; on OK searches the memo.
+  void ShowFindDialog(Gtk::TextView& memo);
+  // Searches the memo with the dialog's find text and settings; true when a match was selected.
+  bool FindNext(Gtk::TextView& memo);
+  // Ctrl+F, F3 and Ctrl+A for the memo; true when the key was taken (and is to be consumed).
+  bool HandleFindKey(Gtk::TextView& memo, unsigned keyval, Gdk::ModifierType state);
+
+  std::string FindText() const;
+  void SetFindText(const std::string& text);
+  // The history of find texts: sorted ignoring letter case, no two equal ignoring letter case.
+  const std::vector<std::string>& FindHistory() const { return history_; }
+  bool Expanded() const { return expanded_; }
+  // The OK button's action: with a find text, records it and closes with OK.
+  void OkClick();
+
+  // The find text of the previous search.
+  std::string LastFindText;
+
+  Gtk::Label Label1{"Text to Find :-"};
+  Gtk::ComboBoxText fndtxt{true};
+  Gtk::CheckButton mtchcase{"Match _Case", true};
+  Gtk::CheckButton mtchwhwrd{"Match _Whole Word", true};
+  Gtk::CheckButton regexp{"_Regular Expression", true};
+  Gtk::Frame dirgrp{"Direction :-"};
+  Gtk::RadioButton DirUp{"Up"};
+  Gtk::RadioButton DirDown{"Down"};
+  Gtk::Button OKButton{"OK"};
+  Gtk::Button CancelButton{"Cancel"};
+  Gtk::Label Label2{"Regular Expression Syntax :-"};
+  Gtk::TextView SyntaxHelp;
+
+ private:
+  void RegexpToggled();
+  void WholeWordToggled();
+  void FindTextChanged();
+  void SetExpanded(bool expanded);
+
+  std::vector<std::string> history_;
+  bool expanded_ = true;
+  Gtk::Box layout_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box options_row_{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Box checks_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box directions_{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Box buttons_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box help_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::ScrolledWindow help_scroller_;
+};
+
+}  // namespace dialogs

@@ -1,0 +1,145 @@
+#include "dialogs/prompt_dialog.h"
+
+#include <gtkmm/entry.h>
+
+#include <algorithm>
+
+#include "dialogs/style.h"
+#include "util/text.h"
+
+namespace dialogs {
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 139;  // the window keeps this height; only its width can change
+
+}  // namespace
+
+Tkxgrabstr::Tkxgrabstr(Gtk::Window* owner) : ComboBox1(true), owner_(owner) {
+  set_name("kxgrabstr");
+  set_modal(true);
+  if (owner) set_transient_for(*owner);
+  set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+  set_deletable(false);
+  set_default_size(kWidth, kHeight);
+  Gdk::Geometry hints{};
+  hints.min_width = 200;
+  hints.max_width = G_MAXSHORT;
+  hints.min_height = kHeight;
+  hints.max_height = kHeight;
+  set_geometry_hints(*this, hints, Gdk::HINT_MIN_SIZE | Gdk::HINT_MAX_SIZE);
+
+  Panel1.set_shadow_type(Gtk::SHADOW_IN);
+  Label1.set_halign(Gtk::ALIGN_START);
+  Label1.set_margin_start(9);
+  Label1.set_margin_top(6);
+  SetWidgetStyle(Label1,
+                 "font-family: Georgia; font-size: 9pt; color: maroon; background-color: aqua;");
+  ComboBox1.set_margin_start(9);
+  ComboBox1.set_margin_end(21);  // 30 pixels narrower than the window, whatever its width
+  ComboBox1.set_margin_top(6);
+  ComboBox1.set_wrap_width(0);
+  Gtk::Entry* entry = ComboBox1.get_entry();
+  entry->set_activates_default(true);
+  SetWidgetStyle(*entry, "font-family: Arial; font-size: 9pt; color: navy;");
+  content_.pack_start(Label1, Gtk::PACK_SHRINK);
+  content_.pack_start(ComboBox1, Gtk::PACK_SHRINK);
+  Panel1.add(content_);
+  get_content_area()->pack_start(Panel1, Gtk::PACK_EXPAND_WIDGET);
+  OKButton = add_button("OK", Gtk::RESPONSE_OK);
+  CancelButton = add_button("Cancel", Gtk::RESPONSE_CANCEL);
+  set_default_response(Gtk::RESPONSE_OK);
+  SetWidgetStyle(*this, "font-family: Arial; font-size: 8pt;");
+  show_all_children();
+
+  ComboBox1.property_popup_shown().signal_changed().connect([this] { ConnectPopupKeys(); });
+}
+
+void Tkxgrabstr::AddToHistory(const std::string& value) {
+  if (value.empty() || value.size() >= kPromptHistoryLimit) return;
+  const bool present = std::any_of(history_.begin(), history_.end(), [&](const std::string& item) {
+    return util::EqualsNoCase(item, value);
+  });
+  if (present) return;
+  history_.insert(history_.begin(), value);
+  ComboBox1.prepend(util::ToUtf8FromLegacy(value));
+}
+
+void Tkxgrabstr::RemoveFromHistory(int index) {
+  if (index < 0 || index >= static_cast<int>(history_.size())) return;
+  history_.erase(history_.begin() + index);
+  ComboBox1.remove_text(index);
+}
+
+bool Tkxgrabstr::PromptForText(const std::string& caption, const std::string& prompt,
+                               std::string& value) {
+  if (get_visible()) return PlainInputBox(this, caption, prompt, value);
+
+  set_title(util::ToUtf8FromLegacy(caption));
+  Label1.set_text(util::ToUtf8FromLegacy(prompt));
+  Gtk::Entry* entry = ComboBox1.get_entry();
+  entry->set_text(util::ToUtf8FromLegacy(value));
+  AddToHistory(value);
+  show();
+  entry->grab_focus();
+  entry->select_region(0, -1);  // typing replaces the offered value
+  const int answer = run();
+  hide();
+  if (answer != Gtk::RESPONSE_OK) return false;
+  value = entry->get_text();
+  AddToHistory(value);
+  return true;
+}
+
+void Tkxgrabstr::ConnectPopupKeys() {
+  if (popup_keys_connected_ || !ComboBox1.property_popup_shown().get_value()) return;
+  AtkObject* accessible = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(ComboBox1.gobj()));
+  if (!accessible || !GTK_IS_ACCESSIBLE(accessible)) return;
+  GtkWidget* popup = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
+  if (!popup) return;
+  Glib::wrap(popup)->signal_key_press_event().connect(
+      [this](GdkEventKey* event) { return OnPopupKey(event); }, false);
+  popup_keys_connected_ = true;
+}
+
+bool Tkxgrabstr::OnPopupKey(GdkEventKey* event) {
+  if (event->keyval != GDK_KEY_Delete && event->keyval != GDK_KEY_KP_Delete) return false;
+  AtkObject* accessible = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(ComboBox1.gobj()));
+  GtkWidget* popup = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
+  if (!popup || !GTK_IS_MENU_SHELL(popup)) return false;
+  GtkWidget* selected = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(popup));
+  if (!selected) return true;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(popup));
+  const int index = g_list_index(children, selected);
+  g_list_free(children);
+  RemoveFromHistory(index);
+  return true;
+}
+
+bool Tkxgrabstr::PlainInputBox(Gtk::Window* owner, const std::string& caption,
+                               const std::string& prompt, std::string& value) {
+  Gtk::Dialog box(util::ToUtf8FromLegacy(caption), true);
+  if (owner) box.set_transient_for(*owner);
+  box.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+  box.set_default_size(400, -1);
+  Gtk::Label label(util::ToUtf8FromLegacy(prompt));
+  label.set_halign(Gtk::ALIGN_START);
+  Gtk::Entry entry;
+  entry.set_text(util::ToUtf8FromLegacy(value));
+  entry.set_activates_default(true);
+  Gtk::Box* area = box.get_content_area();
+  area->set_spacing(6);
+  area->set_border_width(8);
+  area->pack_start(label, Gtk::PACK_SHRINK);
+  area->pack_start(entry, Gtk::PACK_SHRINK);
+  box.add_button("OK", Gtk::RESPONSE_OK);
+  box.add_button("Cancel", Gtk::RESPONSE_CANCEL);
+  box.set_default_response(Gtk::RESPONSE_OK);
+  box.show_all();
+  entry.grab_focus();
+  if (box.run() != Gtk::RESPONSE_OK) return false;
+  value = entry.get_text();
+  return true;
+}
+
+}  // namespace dialogs

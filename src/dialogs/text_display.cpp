@@ -1,0 +1,309 @@
+#include "dialogs/text_display.h"
+
+#include <glibmm/markup.h>
+#include <gtkmm/clipboard.h>
+#include <gtkmm/image.h>
+#include <pangomm/layout.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "dialogs/find_dialog.h"
+#include "util/edit_controls.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace dialogs {
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
+}
+
+std::string Span(const FontSpec& font, const std::string& text) {
+  std::string span = "<span font_desc=\"" +
+                     Glib::Markup::escape_text(font.Description().to_string()) + "\"";
+  if (font.underline) span += " underline=\"single\"";
+  return span + ">" + Glib::Markup::escape_text(util::ToUtf8FromLegacy(text)) + "</span>";
+}
+
+// The pages of one print job: the text laid out once, then cut into pages at line boundaries.
+struct PrintJob {
+  std::string markup;
+  bool word_wrap = false;
+  Glib::RefPtr<Pango::Layout> layout;
+  std::vector<int> page_starts;  // index of the first line of every page
+  double left = 0, top = 0, height = 0;
+
+  void Begin(const Glib::RefPtr<Gtk::PrintContext>& context) {
+    // Half an inch from each physical edge of the paper.
+    left = context->get_dpi_x() / 2;
+    top = context->get_dpi_y() / 2;
+    const double width = context->get_width() - context->get_dpi_x();
+    height = context->get_height() - context->get_dpi_y();
+    layout = context->create_pango_layout();
+    if (word_wrap) {
+      layout->set_width(static_cast<int>(width * Pango::SCALE));
+      layout->set_wrap(Pango::WRAP_WORD_CHAR);
+    }
+    layout->set_markup(markup);
+    page_starts.assign(1, 0);
+    double page_top = 0;
+    const int count = layout->get_line_count();
+    auto iter = layout->get_iter();
+    for (int line = 0; line < count; ++line) {
+      int y0 = 0, y1 = 0;
+      iter.get_line_yrange(y0, y1);
+      const double bottom = static_cast<double>(y1) / Pango::SCALE;
+      if (bottom - page_top > height && line > page_starts.back()) {
+        page_starts.push_back(line);
+        page_top = static_cast<double>(y0) / Pango::SCALE;
+      }
+      iter.next_line();
+    }
+  }
+
+  void Draw(const Glib::RefPtr<Gtk::PrintContext>& context, int page) {
+    if (page < 0 || page >= static_cast<int>(page_starts.size())) return;
+    const int first = page_starts[page];
+    const int end = page + 1 < static_cast<int>(page_starts.size()) ? page_starts[page + 1]
+                                                                     : layout->get_line_count();
+    auto cairo = context->get_cairo_context();
+    cairo->set_source_rgb(0, 0, 0);
+    auto iter = layout->get_iter();
+    for (int line = 0; line < first; ++line) iter.next_line();
+    double page_top = -1;
+    for (int line = first; line < end; ++line) {
+      Pango::Rectangle logical = iter.get_line_logical_extents();
+      const int baseline = iter.get_baseline();
+      if (page_top < 0) page_top = static_cast<double>(logical.get_y()) / Pango::SCALE;
+      cairo->move_to(left + static_cast<double>(logical.get_x()) / Pango::SCALE,
+                     top + static_cast<double>(baseline) / Pango::SCALE - page_top);
+      iter.get_line()->show_in_cairo_context(cairo);
+      iter.next_line();
+    }
+  }
+};
+
+}  // namespace
+
+std::string SortLinesNoCase(const std::string& text) {
+  struct Entry {
+    std::string key;
+    std::string line;
+  };
+  std::vector<Entry> entries;
+  for (std::string& line : SplitLines(text)) {
+    const std::string valid = util::ToUtf8FromLegacy(line);
+    gchar* folded = g_utf8_casefold(valid.c_str(), static_cast<gssize>(valid.size()));
+    gchar* key = g_utf8_collate_key(folded, -1);
+    entries.push_back({key, std::move(line)});
+    g_free(key);
+    g_free(folded);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::string result;
+  std::size_t size = 0;
+  for (const Entry& entry : entries) size += entry.line.size() + 2;
+  result.reserve(size);
+  for (const Entry& entry : entries) result.append(entry.line).append("\r\n");
+  return result;
+}
+
+Tkxdsply::Tkxdsply(Tkxfind& find, Gtk::Window* owner) : find_(find) {
+  set_name("kxdsply");
+  if (owner) set_transient_for(*owner);
+  set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+  set_default_size(742, 391 + 50);
+
+  titls.set_size_request(-1, 25);
+  titls_caption_.set_halign(Gtk::ALIGN_START);
+  titls_caption_.set_margin_start(4);
+  titls_caption_.set_ellipsize(Pango::ELLIPSIZE_END);
+  titls.pack_start(titls_caption_, Gtk::PACK_EXPAND_WIDGET);
+  SetWidgetStyle(Label1, "font-family: Tahoma; font-size: 7pt;");
+  Label1.set_margin_end(4);
+  titls.pack_end(Label1, Gtk::PACK_SHRINK);
+
+  Memo1.set_editable(false);
+  Memo1.set_wrap_mode(Gtk::WRAP_NONE);
+  Memo1Scroller.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  Memo1Scroller.set_shadow_type(Gtk::SHADOW_IN);
+  Memo1Scroller.add(Memo1);
+
+  buttonpanel.set_size_request(-1, 25);
+  buttonpanel.set_spacing(2);
+  for (int n = 1; n <= 8; ++n) {
+    Button[n].set_label("Button" + std::to_string(n));
+    Button[n].set_use_underline(true);
+    Button[n].set_size_request(67, 17);
+    buttonpanel.pack_start(Button[n], Gtk::PACK_SHRINK);
+    Button[n].signal_clicked().connect([this, n] { ButtonClicked(n); });
+  }
+  ButtonClick[6] = [this] { PrintText(); };
+  buttonpanel.pack_end(CheckBox1, Gtk::PACK_SHRINK, 4);
+  auto* copy_image = Gtk::make_managed<Gtk::Image>();
+  copy_image->set_from_icon_name("edit-copy", Gtk::ICON_SIZE_MENU);
+  cpy.set_image(*copy_image);
+  cpy.set_tooltip_text("Copy to Clipboard");
+  cpy.set_relief(Gtk::RELIEF_NONE);
+  buttonpanel.pack_end(cpy, Gtk::PACK_SHRINK);
+
+  layout_.pack_start(titls, Gtk::PACK_SHRINK);
+  layout_.pack_start(Memo1Scroller, Gtk::PACK_EXPAND_WIDGET);
+  layout_.pack_start(buttonpanel, Gtk::PACK_SHRINK);
+  get_content_area()->pack_start(layout_, Gtk::PACK_EXPAND_WIDGET);
+  show_all_children();
+  Label1.hide();
+  buttonpanel.hide();
+  for (int n = 1; n <= 8; ++n) Button[n].hide();
+  SetTitleFont(title_font_);
+  SetMemoFont(memo_font_);
+
+  Memo1.signal_key_press_event().connect([this](GdkEventKey* event) { return OnMemoKey(event); },
+                                         false);
+  CheckBox1.signal_toggled().connect([this] { util::LoadMemoText(Memo1, CheckBox1.get_active()); });
+  cpy.signal_clicked().connect([this] { cpyClick(); });
+  cpy.signal_button_press_event().connect(
+      [this](GdkEventButton* event) {
+        if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
+        SortSelectedLines();
+        return true;  // the click is always consumed
+      },
+      false);
+  // Esc and the window's close button: Cancel when modal, otherwise the window just closes.
+  signal_response().connect([this](int) {
+    if (!modal_) hide();
+  });
+
+  RunPrint = [this](const Glib::RefPtr<Gtk::PrintOperation>& operation) {
+    return operation->run(Gtk::PRINT_OPERATION_ACTION_PRINT_DIALOG, *this);
+  };
+}
+
+ModalResult Tkxdsply::ShowModal() {
+  set_modal(true);
+  modal_ = true;
+  show();
+  const int answer = run();
+  modal_ = false;
+  set_modal(false);
+  hide();
+  if (answer == mrOK || answer == mrCancel) return static_cast<ModalResult>(answer);
+  return mrCancel;
+}
+
+void Tkxdsply::ClearButtonHandlers() {
+  for (int n = 1; n <= 3; ++n) ButtonClick[n] = nullptr;
+}
+
+void Tkxdsply::ButtonClicked(int n) {
+  if (ButtonClick[n]) {
+    ButtonClick[n]();
+  } else if (ButtonModalResult[n] != mrNone && modal_) {
+    response(ButtonModalResult[n]);
+  }
+}
+
+void Tkxdsply::EndWindow() {
+  if (modal_) {
+    response(mrCancel);
+  } else {
+    hide();
+  }
+}
+
+bool Tkxdsply::OnMemoKey(GdkEventKey* event) {
+  const auto state = static_cast<Gdk::ModifierType>(event->state);
+  if (find_.HandleFindKey(Memo1, event->keyval, state)) return true;
+  const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
+  const bool alt = (event->state & GDK_MOD1_MASK) != 0;
+  const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
+  if (ctrl && !alt && !shift && (event->keyval == GDK_KEY_p || event->keyval == GDK_KEY_P)) {
+    PrintText();
+    return true;
+  }
+  if (event->keyval == GDK_KEY_Escape) {
+    EndWindow();
+    return true;
+  }
+  return false;
+}
+
+void Tkxdsply::SetTitleText(const std::string& text) {
+  titls_caption_.set_text(util::ToUtf8FromLegacy(text));
+}
+
+void Tkxdsply::SetTitleFont(const FontSpec& font) {
+  title_font_ = font;
+  SetWidgetFont(titls_caption_, font);
+}
+
+void Tkxdsply::SetMemoFont(const FontSpec& font) {
+  memo_font_ = font;
+  SetWidgetFont(Memo1, font, "textview, textview text");
+}
+
+void Tkxdsply::cpyClick() {
+  Memo1.grab_focus();
+  const std::string selected = util::SelectedText(Memo1);
+  Gtk::Clipboard::get()->set_text(selected.empty() ? util::EditText(Memo1) : selected);
+}
+
+void Tkxdsply::SortSelectedLines() {
+  if (!Memo1.get_editable() || util::SelLength(Memo1) == 0) return;
+  const int start = util::SelStart(Memo1);
+  const int length = util::SelLength(Memo1);
+  const std::string sorted = SortLinesNoCase(util::SelectedText(Memo1));
+  auto buffer = Memo1.get_buffer();
+  buffer->begin_user_action();
+  buffer->erase_selection();
+  buffer->insert_at_cursor(sorted);
+  buffer->end_user_action();
+  util::SetSelection(Memo1, start, length);
+}
+
+void Tkxdsply::PrintText() {
+  Memo1.grab_focus();
+  auto operation = Gtk::PrintOperation::create();
+  const std::string program = util::ExtractFileName(util::ProgramPath());
+  operation->set_job_name("Output from " + util::ChangeFileExt(program, ""));
+  operation->set_use_full_page(true);
+  operation->set_support_selection(true);
+  operation->set_has_selection(util::SelLength(Memo1) > 0);
+  operation->set_embed_page_setup(true);
+
+  auto job = std::make_shared<PrintJob>();
+  operation->signal_begin_print().connect(
+      [this, job, operation = operation.get()](const Glib::RefPtr<Gtk::PrintContext>& context) {
+        auto settings = operation->get_print_settings();
+        const bool selection_only = settings &&
+                                    settings->get_print_pages() == Gtk::PRINT_PAGES_SELECTION &&
+                                    util::SelLength(Memo1) > 0;
+        const std::string text = selection_only ? util::SelectedText(Memo1) : util::EditText(Memo1);
+        const FontSpec caption_font{"Times New Roman", 12, true, false, true, ""};
+        job->markup = Span(caption_font, get_title() + "\r\n\r\n") +
+                      Span(title_font_, TitleText() + "\r\n\r\n") + Span(memo_font_, text);
+        job->word_wrap = Memo1.get_wrap_mode() != Gtk::WRAP_NONE;
+        job->Begin(context);
+        operation->set_n_pages(static_cast<int>(job->page_starts.size()));
+      });
+  operation->signal_draw_page().connect(
+      [job](const Glib::RefPtr<Gtk::PrintContext>& context, int page) { job->Draw(context, page); });
+  if (RunPrint) RunPrint(operation);
+}
+
+}  // namespace dialogs

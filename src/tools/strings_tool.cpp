@@ -1,0 +1,47 @@
+#include "tools/strings_tool.h"
+
+#include "util/files.h"
+#include "util/text.h"
+
+namespace tools {
+
+const std::string& StringsKey() {
+  static const std::string key =
+      "8bfvvA6^" "\xE0" "1u1WX5J&" "\xA3" "sad-n5Bl" "\xC5" "3}x{t5KU" "\x80" "%ri#%8K1" "\xB9"
+      "%J&0@XaA" "\x97" "1_Qg`bRu" "\xA4" "\t" "C|HD*'72" "\x89" "yhB_,<~N" "\xBD" "f)17gW:/"
+      "\xA8" "wc|;=jF6" "\xDD" "MN/g]&q3" "\xE8" "BV*h+4^)" "\xF3" "@=Vk&";
+  return key;
+}
+
+std::string LoadStrings(const std::string& strings_file) {
+  const std::string content = util::ReadTextFile(strings_file);
+  if (!content.empty() && content[0] == '@') {
+    return util::UnscrambleText(content.substr(1), StringsKey());
+  }
+  return content;
+}
+
+std::string StringsFileContent(const std::string& text) {
+  return "@" + util::ScrambleText(util::Trim(text), StringsKey());
+}
+
+bool SaveStrings(const std::string& strings_file, const std::string& text) {
+  return util::WriteTextFile(strings_file, StringsFileContent(text));
+}
+
+std::vector<std::string> SplitStringsList(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
+}
+
+}  // namespace tools
