@@ -52,7 +52,8 @@ void TForm1::CppWebBrowser1StatusTextChange(host::BrowserControl&, const std::st
 }
 
 void TForm1::CppWebBrowser1TitleChange(host::BrowserControl& sender, const std::string& title) {
-  UpdateSlotInfo(sender, title);
+  host::BrowserControl* browser = UpdateSlotInfo(sender, title);
+  if (browser) RecordVisitIfWanted(*browser, title);
 }
 
 host::BrowserControl* TForm1::CppWebBrowser1NewWindow2(host::BrowserControl&) {

@@ -230,6 +230,12 @@ void TForm1::BuildTopBar() {
   OnRightClick(Button2, [this] { Button2ContextPopup(); });
   OnRightClick(Button3, [this] { Button3ContextPopup(); });
   OnRightClick(Button4, [this] { Button4ContextPopup(); });
+  BitBtn1.signal_clicked().connect([this] { BitBtn1Click(); });
+  OnRightClick(BitBtn1, [this] { BitBtn1ContextPopup(); });
+  BitBtn3.signal_clicked().connect([this] { BitBtn3Click(); });
+  BitBtn4.signal_clicked().connect([this] { BitBtn4Click(); });
+  BitBtn5.signal_clicked().connect([this] { BitBtn5Click(); });
+  OnRightClick(BitBtn5, [this] { BitBtn5ContextPopup(); });
 
   Gtk::Entry* entry = Edit1.get_entry();
   entry->signal_key_press_event().connect(
@@ -277,6 +283,13 @@ void TForm1::BuildPageArea() {
         if (!switching_pages_) PageControl1Change();
       },
       true);
+  PageControl1.signal_button_press_event().connect(
+      [this](GdkEventButton* event) {
+        if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
+        PageControl1ContextPopup();
+        return true;
+      },
+      false);
   PageArea.add(PageControl1);
 
   GroupBox1.set_label(" Pick a String to Type in :-    ");
@@ -302,6 +315,7 @@ void TForm1::ConnectBrowser(host::BrowserControl& browser) {
   browser.OnDocumentComplete = [this](host::BrowserControl& sender, const std::string& address) {
     CppWebBrowser1DocumentComplete(sender, address);
   };
+  browser.OnCloseRequest = [this](host::BrowserControl& sender) { CloseRequestedBy(sender); };
 }
 
 int TForm1::SlotOf(const host::BrowserControl& browser) const {
@@ -393,6 +407,7 @@ void TForm1::Timer5Timer() {
   StringsFile = util::ChangeFileExt(program, ".txt");
   SessionFile = util::ChangeFileExt(program, ".url");
   AddressListFile = util::ChangeFileExt(program, ".qwd");
+  host::SetScriptFreeFiles({HistoryFile, FavouritesFile});
 
   SetAddressList(SplitLines(util::ReadTextFile(AddressListFile)));
   const std::string session_text = util::ReadTextFile(SessionFile);

@@ -106,6 +106,45 @@ class TForm1 : public Gtk::Window {
   // --- Shutdown (shutdown.cpp) ----------------------------------------------------------------
   // Any request to close the window; false refuses it (a tab was closed instead).
   bool FormCloseQuery();
+  // The session file's text for the window as it is now (reads each shown tab's scroll position).
+  std::string BuildSession();
+  // The current page's vertical scroll position: read, or (restore) set to the slot's waiting
+  // TabScroll; -1 for a page that is not an HTML document, 0 for a tab that never loaded.
+  int PageScrollPosition(bool restore);
+  void Timer3Timer();  // snapshot or print request done: snapshot, then close
+  void Timer4Timer();  // print request: print without a dialog
+  void Timer6Timer();  // restores the current tab's saved scroll position once
+
+  // --- Unattended requests (unattended.cpp) ---------------------------------------------------
+  // A snapshot request with a delay of 0 or less waits for the page to finish loading.
+  bool SnapshotWhenLoaded = false;
+  // Ends an unattended run that is still going after its deadline.
+  WindowTimer UnattendedDeadline;
+  // Ends an unattended run that cannot finish: the reason on standard error, the session saved,
+  // and the process ends with a failure status.
+  void FailUnattendedRun(const std::string& reason);
+
+  // --- Snapshot, print preview, save page, page source (tools/snapshot.cpp, page_tools.cpp) ---
+  std::string LastSnapshotArea;  // the last screen area entered, offered again
+  void ReadPageScrollSize();
+  void StyleBodyForSnapshot(bool after);
+  void SizeBrowserForSnapshot();
+  // Saves the region of the current page into SnapshotFile; false with the reason otherwise.
+  bool TakeSnapshot(std::string* error = nullptr);
+  void prtbtnClick();          // print preview
+  void prtbtnContextPopup();   // snapshot tool
+  // The snapshot tool once the file is chosen: asks for the area and saves and opens the image.
+  void SnapshotToFile(const std::string& file);
+  // Takes an entered area text ("W, H, L, T"; ";" as ",") into LastSnapshotArea and the
+  // snapshot fields.
+  void ApplySnapshotArea(const std::string& area);
+  // Asks for the screen area: caption, prompt, value in and out; true when confirmed. The input
+  // prompt unless replaced.
+  std::function<bool(const std::string&, const std::string&, std::string&)> PromptForArea;
+  void BitBtn4ContextPopup();  // save page
+  void Button1ContextPopup();  // page source
+  // Connects the snapshot, print preview, save page and page source buttons.
+  void ConnectPageTools();
 
   // --- Navigation -----------------------------------------------------------------------------
   void Button1Click();  // Go
@@ -145,6 +184,25 @@ class TForm1 : public Gtk::Window {
   const std::string& TabCaption(int slot) const { return tab_captions_[slot]; }
   void SetHighlight(int slot, bool highlighted);
   void SetWindowCaption(const std::string& title);
+  // Hides the current tab, keeping its page; false when it is the only one shown.
+  bool CloseCurrentTab();
+  void BitBtn1Click();             // close the tab, or the program with the last tab
+  void BitBtn1ContextPopup();      // re-open the lowest closed tab
+  void PageControl1ContextPopup();  // a new tab on the home page
+  // A page asked to close itself: its own tab closes, never the program.
+  void CloseRequestedBy(host::BrowserControl& sender);
+
+  // --- History and favourites (site_lists.cpp) ------------------------------------------------
+  // True while the current tab shows the history, the favourites or a dictionary page.
+  bool IsOwnPage();
+  // Appends the visit to the history page when it passes the recording rule.
+  void RecordVisitIfWanted(host::BrowserControl& sender, const std::string& title);
+  void BitBtn3Click();         // show the history page
+  void BitBtn4Click();         // show the favourites page
+  void BitBtn5Click();         // add the current page to the favourites
+  void BitBtn5ContextPopup();  // make this the default browser
+  std::string LastRecordedUrl = "different";
+  std::string LastFavouriteUrl = "different";
 
   // Where a synthesised key press (Home, End) or a rerouted event is delivered.
   void DeliverToPage(GdkEvent* event);

@@ -19,7 +19,7 @@ class SlotArray {
     if (slot < 1 || slot > kSlotCount) throw std::out_of_range("no tab slot " + std::to_string(slot));
     return static_cast<std::size_t>(slot - 1);
   }
-  std::array<T, kSlotCount> items_{};
+  std::array<T, kSlotCount> items_;  // scalars are set by the window's constructor
 };
 
 }  // namespace app

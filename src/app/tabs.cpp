@@ -60,3 +60,53 @@ void TForm1::PageControl1Change() {
 }
 
 }  // namespace app
+
+namespace app {
+
+bool TForm1::CloseCurrentTab() {
+  const int closing = ActiveSlot();
+  int shown = 0;
+  for (int n = 1; n <= kSlotCount; ++n) shown += SlotShown(n) ? 1 : 0;
+  if (shown <= 1 || closing == 0) return false;
+
+  // The tab that takes the closed one's place in the strip, or the last one.
+  int next = 0;
+  for (int n = closing + 1; n <= kSlotCount && next == 0; ++n) next = SlotShown(n) ? n : 0;
+  for (int n = closing - 1; n >= 1 && next == 0; --n) next = SlotShown(n) ? n : 0;
+
+  switching_pages_ = true;
+  SetTabCaption(closing, "");
+  PageControl1.set_current_page(next - 1);
+  TabSheet[closing].hide();
+  switching_pages_ = false;
+  PageControl1Change();
+  return true;
+}
+
+void TForm1::BitBtn1Click() {
+  BitBtn2Click();
+  CloseTabRequested = true;
+  close();
+}
+
+void TForm1::BitBtn1ContextPopup() { NewTab(); }
+
+void TForm1::PageControl1ContextPopup() {
+  NewTab();
+  CurrentBrowser->GoHome();
+}
+
+void TForm1::CloseRequestedBy(host::BrowserControl& sender) {
+  const int n = SlotOf(sender);
+  if (n == 0 || !SlotShown(n)) return;
+  if (n == ActiveSlot()) {
+    CloseCurrentTab();
+    return;
+  }
+  SetTabCaption(n, "");
+  switching_pages_ = true;
+  TabSheet[n].hide();
+  switching_pages_ = false;
+}
+
+}  // namespace app

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Gtk {
 class Widget;
@@ -72,5 +73,9 @@ class BrowserControl {
 };
 
 using BrowserFactory = std::function<std::unique_ptr<BrowserControl>()>;
+
+// Local files whose pages are shown without running the scripts written into them (the program's
+// own pages, whose entries come from the web).
+void SetScriptFreeFiles(std::vector<std::string> paths);
 
 }  // namespace host

@@ -14,6 +14,21 @@ constexpr int kScriptTimeoutMs = 5000;
 
 WebKitBrowser& Self(gpointer self) { return *static_cast<WebKitBrowser*>(self); }
 
+std::vector<std::string>& ScriptFreeUris() {
+  static std::vector<std::string> uris;
+  return uris;
+}
+
+bool IsScriptFree(const char* uri) {
+  if (!uri) return false;
+  std::string page = uri;
+  page = page.substr(0, page.find_first_of("?#"));
+  for (const auto& free_uri : ScriptFreeUris()) {
+    if (page == free_uri) return true;
+  }
+  return false;
+}
+
 WebKitWebView* NewView(WebKitWebView* related) {
   GtkWidget* widget = related ? webkit_web_view_new_with_related_view(related)
                               : webkit_web_view_new();
@@ -24,6 +39,16 @@ WebKitWebView* NewView(WebKitWebView* related) {
 }
 
 }  // namespace
+
+void SetScriptFreeFiles(std::vector<std::string> paths) {
+  ScriptFreeUris().clear();
+  for (const auto& path : paths) {
+    if (gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr)) {
+      ScriptFreeUris().emplace_back(uri);
+      g_free(uri);
+    }
+  }
+}
 
 WebKitBrowser::WebKitBrowser() : container_(Gtk::ORIENTATION_VERTICAL) {}
 
@@ -48,6 +73,7 @@ void WebKitBrowser::Attach(WebKitWebView* view) {
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(OnPermission), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
 }
 
 void WebKitBrowser::DropView() {
@@ -184,6 +210,18 @@ void WebKitBrowser::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guin
 
 gboolean WebKitBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self) {
   return Self(self).silent_;  // TRUE: handled, no dialog shown
+}
+
+gboolean WebKitBrowser::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  // Scripts written into the page stay off for our own pages; the program's own calls still run.
+  webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(view),
+                                               !IsScriptFree(webkit_uri_request_get_uri(request)));
+  return FALSE;  // the default decision
 }
 
 gboolean WebKitBrowser::OnPermission(WebKitWebView*, WebKitPermissionRequest* request,

@@ -63,10 +63,6 @@ class WebKitBrowser : public BrowserControl {
   bool silent_ = false;
 };
 
-// Local files whose pages are shown without running the scripts in them (the program's own
-// pages, whose entries come from the web).
-void SetScriptFreeFiles(std::vector<std::string> paths);
-
 // The factory the program passes to its main window.
 std::unique_ptr<BrowserControl> MakeWebKitBrowser();
 

@@ -141,7 +141,7 @@ TEST(SessionFile, ToleratesOldEncodingAndBadGeometryAndReadsAtMost100Tabs) {
 }
 
 TEST(SessionFile, AnyBytesGiveASessionWithoutCrashing) {
-  for (const std::string text : {std::string("\xB7\xB7\xB7"), std::string("\0\r\n\xB7", 4),
+  for (const std::string& text : {std::string("\xB7\xB7\xB7"), std::string("\0\r\n\xB7", 4),
                                  std::string("\xC2"), std::string("\r\n\r\n"), std::string()}) {
     const app::Session session = app::ParseSession(text);
     EXPECT_LE(session.tabs.size(), 100u);
