@@ -1,0 +1,245 @@
+// Search and look-up of the selection or a typed phrase, and the find bar, over fake browsers.
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <gtkmm/clipboard.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/find_bar.h"
+#include "support/gui_fixture.h"
+#include "util/launch.h"
+
+namespace {
+
+using testsupport::FakeBrowser;
+
+std::string ClipboardText() {
+  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  std::string result = text ? text : "";
+  g_free(text);
+  return result;
+}
+
+class RecordingLauncher : public util::Launcher {
+ public:
+  RecordingLauncher() { util::SetLauncherForTesting(this); }
+  ~RecordingLauncher() override { util::SetLauncherForTesting(nullptr); }
+  int RunCommand(const std::string& command_line) override {
+    launched.push_back(command_line);
+    return 1;
+  }
+  void OpenWithDefault(const std::string& target) override { launched.push_back(target); }
+  std::vector<std::string> launched;
+};
+
+struct PromptCall {
+  std::string caption, prompt, offered;
+};
+
+class LookupTest : public testsupport::MainWindowTest {
+ protected:
+  app::TForm1& StartWithRecordedPrompt() {
+    app::TForm1& window = Start();
+    window.PromptForPhrase = [this](const std::string& caption, const std::string& prompt,
+                                    std::string& value) {
+      prompts.push_back({caption, prompt, value});
+      if (answers.empty()) return false;
+      const std::optional<std::string> answer = answers.front();
+      answers.erase(answers.begin());
+      if (!answer) return false;
+      value = *answer;
+      return true;
+    };
+    return window;
+  }
+  FakeBrowser& Current() { return *static_cast<FakeBrowser*>(form->CurrentBrowser); }
+  // The address the newest tab was sent to, "" when no new tab opened.
+  std::string NewTabAddress(FakeBrowser* before) {
+    if (form->CurrentBrowser == before) return "";
+    const auto navigations = Current().Navigations();
+    return navigations.empty() ? "" : navigations.back();
+  }
+
+  utiltest::ScopedEnv search{"KXB_SEARCH_BASE", std::string("http://search.test/search?q=")};
+  utiltest::ScopedEnv dictionary{"KXB_DICTIONARY_BASE", std::string("http://dict.test/")};
+  utiltest::ScopedEnv translate{"KXB_TRANSLATE_BASE",
+                                std::string("http://translate.test/#auto|en|")};
+  RecordingLauncher launcher;
+  std::vector<PromptCall> prompts;
+  std::vector<std::optional<std::string>> answers;  // nullopt cancels
+};
+
+struct ActionCase {
+  const char* name;
+  std::function<void(app::TForm1&)> action;
+  std::string selection;
+  std::string new_tab;   // the address opened in a new tab, "" for none
+  std::string launched;  // what went to LaunchDocument, "" for nothing
+};
+
+TEST_F(LookupTest, EachActionUsesTheSelectionWithoutAPromptAndGivesTheClipboardBack) {
+  app::TForm1& window = StartWithRecordedPrompt();
+  const ActionCase cases[] = {
+      {"search", [](app::TForm1& w) { w.Button5Click(); }, "a b&c  \r\n",
+       "http://search.test/search?q=a+b%26c&num=100", ""},
+      {"search keeps leading blanks", [](app::TForm1& w) { w.Button5Click(); }, "  two",
+       "http://search.test/search?q=++two&num=100", ""},
+      {"dictionary", [](app::TForm1& w) { w.dictbtnClick(); }, "  a b&c\t",
+       "http://dict.test/a+b%26c", ""},
+      {"translation", [](app::TForm1& w) { w.dictbtnContextPopup(); }, " le  chat noir\n",
+       "http://translate.test/#auto|en|le  chat noir", ""},
+      {"launch an address", [](app::TForm1& w) { w.opfilContextPopup(); }, " www.example.test ",
+       "www.example.test", ""},
+      {"launch a command", [](app::TForm1& w) { w.opfilContextPopup(); }, "gedit notes.txt\r\n",
+       "", "gedit notes.txt"},
+  };
+  for (const ActionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gtk::Clipboard::get()->set_text("the user's own text");
+    Current().selection = c.selection;
+    FakeBrowser* before = &Current();
+    launcher.launched.clear();
+    c.action(window);
+    EXPECT_EQ(NewTabAddress(before), c.new_tab);
+    EXPECT_EQ(launcher.launched,
+              c.launched.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.launched});
+    EXPECT_EQ(ClipboardText(), "the user's own text");
+    before->selection.clear();
+  }
+  EXPECT_TRUE(prompts.empty());
+  EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(LookupTest, AnEmptyClipboardKeepsWhatTheCopyPutThere) {
+  app::TForm1& window = StartWithRecordedPrompt();
+  Gtk::Clipboard::get()->set_text("");
+  Current().selection = "copied words  ";
+  window.Button5Click();
+  EXPECT_EQ(ClipboardText(), "copied words  ");
+  EXPECT_EQ(window.LastPhrase, "copied words");
+}
+
+TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeepsIt) {
+  app::TForm1& window = StartWithRecordedPrompt();
+  Current().selection = "first phrase";
+  window.Button5Click();
+  EXPECT_TRUE(prompts.empty());
+  FakeBrowser* results_tab = &Current();  // nothing is selected there
+
+  answers = {std::nullopt};
+  window.dictbtnClick();
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0].caption, "Dictionary Search");
+  EXPECT_EQ(prompts[0].prompt, "Enter Phrase to Look Up :-");
+  EXPECT_EQ(prompts[0].offered, "first phrase");
+  EXPECT_EQ(form->CurrentBrowser, results_tab) << "a cancel opens nothing";
+  EXPECT_EQ(window.LastPhrase, "first phrase");
+
+  answers = {std::string("www.typed.test")};
+  window.opfilContextPopup();
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_EQ(prompts[1].caption, "Launch");
+  EXPECT_EQ(prompts[1].prompt, "Enter Command to Launch :-");
+  EXPECT_EQ(prompts[1].offered, "first phrase");
+  EXPECT_EQ(NewTabAddress(results_tab), "www.typed.test");
+  EXPECT_EQ(window.LastPhrase, "www.typed.test");
+
+  answers = {std::string("  typed")};  // a typed search is not trimmed
+  FakeBrowser* before = &Current();
+  window.Button5Click();
+  ASSERT_EQ(prompts.size(), 3u);
+  EXPECT_EQ(prompts[2].caption, "Google Search");
+  EXPECT_EQ(prompts[2].offered, "www.typed.test");
+  EXPECT_EQ(NewTabAddress(before), "http://search.test/search?q=++typed&num=100");
+
+  answers = {std::string("   ")};  // blanks only: nothing to look up
+  before = &Current();
+  window.dictbtnContextPopup();
+  EXPECT_EQ(NewTabAddress(before), "");
+  EXPECT_TRUE(launcher.launched.empty());
+}
+
+// A key press as the display would deliver it to the main window.
+void PressKey(app::TForm1& window, unsigned keyval, unsigned state = 0) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+  event->key.keyval = keyval;
+  event->key.state = state;
+  event->key.time = GDK_CURRENT_TIME;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+TEST_F(LookupTest, FindBarSearchesTheCurrentPageAndEscCloses) {
+  app::TForm1& window = StartWithRecordedPrompt();
+  window.Button5ContextPopup();
+  Settle();
+  ASSERT_NE(window.FindBar1, nullptr);
+  app::FindBar& bar = *window.FindBar1;
+  EXPECT_TRUE(bar.get_visible());
+  EXPECT_TRUE(bar.Text.has_focus());
+  FakeBrowser& page = Current();
+  page.calls.clear();
+
+  bar.Text.set_text("needle");
+  EXPECT_EQ(page.calls.back(), "FindText needle");
+  page.RaiseFindMatches(3);
+  EXPECT_EQ(bar.Matches.get_text(), "3 matches");
+  bar.MatchCase.set_active(true);
+  EXPECT_EQ(page.calls.back(), "FindText Case needle");
+  bar.Next.clicked();
+  EXPECT_EQ(page.calls.back(), "FindNext");
+  bar.Previous.clicked();
+  EXPECT_EQ(page.calls.back(), "FindPrevious");
+  PressKey(window, GDK_KEY_Return);
+  EXPECT_EQ(page.calls.back(), "FindNext");
+  PressKey(window, GDK_KEY_Return, GDK_SHIFT_MASK);
+  EXPECT_EQ(page.calls.back(), "FindPrevious");
+
+  // Keys the window would otherwise send to the page reach the bar's entry.
+  PressKey(window, GDK_KEY_End);
+  PressKey(window, GDK_KEY_space);
+  EXPECT_EQ(bar.Text.get_text(), "needle ");
+  EXPECT_TRUE(page.keys_received.empty());
+
+  PressKey(window, GDK_KEY_Escape);
+  EXPECT_FALSE(bar.get_visible());
+  EXPECT_EQ(page.calls.back(), "FindFinish");
+  EXPECT_EQ(window.Edit1.get_entry()->get_text(), "http://start.test/") << "Esc was the bar's";
+
+  window.Button5ContextPopup();  // opens again with the same text, searched again
+  EXPECT_TRUE(bar.get_visible());
+  EXPECT_EQ(page.calls.back(), "FindText Case needle ");
+}
+
+TEST_F(LookupTest, FindBarFollowsTheCurrentTab) {
+  app::TForm1& window = StartWithRecordedPrompt();
+  FakeBrowser& first = Current();
+  window.Button5ContextPopup();
+  window.FindBar1->Text.set_text("word");
+  window.NewTab();
+  FakeBrowser& second = Current();
+  ASSERT_NE(&first, &second);
+  first.calls.clear();
+  window.FindBar1->Next.clicked();
+  EXPECT_EQ(first.calls, std::vector<std::string>{"FindFinish"});
+  EXPECT_EQ(second.calls.back(), "FindText word");
+  first.RaiseFindMatches(7);  // late news from the old page is not shown
+  EXPECT_EQ(window.FindBar1->Matches.get_text(), "");
+  second.RaiseFindMatches(1);
+  EXPECT_EQ(window.FindBar1->Matches.get_text(), "1 match");
+}
+
+TEST(MatchCountText, NamesTheNumberOfMatches) {
+  EXPECT_EQ(app::MatchCountText(0), "No matches");
+  EXPECT_EQ(app::MatchCountText(1), "1 match");
+  EXPECT_EQ(app::MatchCountText(42), "42 matches");
+  EXPECT_EQ(app::MatchCountText(1000), "1000 matches");
+  EXPECT_EQ(app::MatchCountText(1001), "More than 1000 matches");
+}
+
+}  // namespace
