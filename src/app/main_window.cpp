@@ -117,15 +117,16 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   Timer[2].OnTimer = [this] { Timer2Timer(); };
   ConnectStringsTool();
   Timer[3].SetInterval(5000);
-  Timer[3].OnTimer = [this] { Timer[3].Stop(); };
+  Timer[3].OnTimer = [this] { Timer3Timer(); };
   Timer[4].SetInterval(5000);
-  Timer[4].OnTimer = [this] { Timer[4].Stop(); };
+  Timer[4].OnTimer = [this] { Timer4Timer(); };
   Timer[5].SetInterval(200);
   Timer[5].OnTimer = [this] { Timer5Timer(); };
   Timer[6].SetInterval(500);
-  Timer[6].OnTimer = [this] { Timer[6].Stop(); };
+  Timer[6].OnTimer = [this] { Timer6Timer(); };
   Timer[5].Start();
   ConnectLookupButtons();
+  ConnectPageTools();
 }
 
 TForm1::~TForm1() {

@@ -87,4 +87,26 @@ Session ParseSession(const std::string& raw) {
   return session;
 }
 
+std::string BuildSessionText(const std::string& address, const SessionBounds& bounds,
+                             const std::vector<SessionTab>& tabs) {
+  std::vector<const SessionTab*> by_slot(kSlotCount + 1, nullptr);
+  for (const SessionTab& tab : tabs) {
+    if (tab.slot >= 1 && tab.slot <= kSlotCount) by_slot[tab.slot] = &tab;
+  }
+  std::string text = util::Trim(address) + kSessionSeparator + std::to_string(bounds.top) + "," +
+                     std::to_string(bounds.left) + "," + std::to_string(bounds.width) + "," +
+                     std::to_string(bounds.height);
+  for (int n = 1; n <= kSlotCount; ++n) {
+    text += "\r\n";
+    if (const SessionTab* tab = by_slot[n]) {
+      text += tab->url;
+      text += kSessionSeparator;
+      text += tab->title;
+      text += kSessionSeparator;
+      text += std::to_string(tab->scroll);
+    }
+  }
+  return text;
+}
+
 }  // namespace app

@@ -32,4 +32,16 @@ struct Session {
 // separator is the single byte 0xB7. At most 100 tab lines are read.
 Session ParseSession(const std::string& text);
 
+// The window's normal bounds as saved in line 0.
+struct SessionBounds {
+  int top = 0, left = 0, width = 0, height = 0;
+};
+
+// The text of a session file: line 0 (the address, trimmed, the separator, then top, left,
+// width and height) and exactly 100 tab lines, a tab's line holding its address, title and scroll
+// position separated by "·", an empty line for every slot not among the tabs; lines separated by
+// CR LF, none after the last. Nothing is escaped, so a title holding the separator comes back cut.
+std::string BuildSessionText(const std::string& address, const SessionBounds& bounds,
+                             const std::vector<SessionTab>& tabs);
+
 }  // namespace app

@@ -2,6 +2,7 @@
 // The program talks to this interface only; WebKit stays inside WebKitBrowser.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 namespace Gtk {
 class Widget;
+class Window;
 }
 
 namespace host {
@@ -54,6 +56,30 @@ class BrowserControl {
   virtual void FindNext() = 0;
   virtual void FindPrevious() = 0;
   virtual void FindFinish() = 0;
+
+  // --- The page as a picture, on paper and as files ---
+  // Lays the page out at width x height pixels (the height kept within what one view can show)
+  // away from its tab, which stays empty until RestoreLayout puts the page back, filling its tab.
+  virtual void SetLayoutSize(int width, int height) = 0;
+  virtual void RestoreLayout() = 0;
+  // Draws the region (left, top, width, height) of the whole document, as laid out now, into
+  // pixels (cairo's ARGB32 words, premultiplied; stride in bytes), whatever the document's
+  // height. Pixels outside the document are left as they are. False when nothing could be drawn.
+  virtual bool DrawPage(int left, int top, int width, int height, std::uint32_t* pixels,
+                        int stride) = 0;
+  // The engine's print dialog, with its preview, over the given window.
+  virtual void ShowPrintDialog(Gtk::Window* parent) = 0;
+  // Prints without a dialog on the named printer (the default printer when the name is not a
+  // printer's) and waits until the job has been handed over; false with the reason otherwise.
+  virtual bool PrintPage(const std::string& printer, std::string& error) = 0;
+  // Saves the page: complete (MHTML, as shown now) or the HTML alone (as the server sent it).
+  virtual bool SavePage(const std::string& file, bool complete, std::string& error) = 0;
+  // The page as the server sent it; nothing when there is no page.
+  virtual std::optional<std::string> PageSource() = 0;
+  // Failed loads are noted from the first call on (for every control); LoadError tells why the
+  // page shown failed to load, "" when it did not (or before watching began).
+  virtual void WatchLoadErrors() = 0;
+  virtual std::string LoadError() const = 0;
 
   // The slot this control belongs to (1 … 100); 0 when it belongs to none.
   int Tag = 0;

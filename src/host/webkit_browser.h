@@ -35,6 +35,16 @@ class WebKitBrowser : public BrowserControl {
   void FindNext() override;
   void FindPrevious() override;
   void FindFinish() override;
+  void SetLayoutSize(int width, int height) override;  // webkit_capture.cpp
+  void RestoreLayout() override;
+  bool DrawPage(int left, int top, int width, int height, std::uint32_t* pixels,
+                int stride) override;
+  void ShowPrintDialog(Gtk::Window* parent) override;  // webkit_print.cpp
+  bool PrintPage(const std::string& printer, std::string& error) override;
+  bool SavePage(const std::string& file, bool complete, std::string& error) override;
+  std::optional<std::string> PageSource() override;  // webkit_save.cpp
+  void WatchLoadErrors() override;                    // webkit_load_errors.cpp
+  std::string LoadError() const override;
 
   // The web view, created on first use.
   WebKitWebView* View();
@@ -61,6 +71,10 @@ class WebKitBrowser : public BrowserControl {
   Gtk::Box container_;
   WebKitWebView* view_ = nullptr;  // our own reference; the container holds another once packed
   bool silent_ = false;
+  // While the page is laid out for a snapshot: the window that holds it and where it sat in its
+  // tab (webkit_capture.cpp).
+  struct SnapshotLayout;
+  std::unique_ptr<SnapshotLayout, void (*)(SnapshotLayout*)> snapshot_layout_{nullptr, nullptr};
 };
 
 // The factory the program passes to its main window.

@@ -31,8 +31,36 @@ void FakeBrowser::Stop() {
 
 std::optional<std::string> FakeBrowser::RunScript(const std::string& script) {
   calls.push_back("RunScript " + script);
+  if (script_handler) return script_handler(script);
   if (script_result.empty()) return std::nullopt;
   return script_result;
+}
+
+void FakeBrowser::SetLayoutSize(int width, int height) {
+  calls.push_back("SetLayoutSize " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+bool FakeBrowser::DrawPage(int left, int top, int width, int height, std::uint32_t* pixels,
+                           int stride) {
+  calls.push_back("DrawPage " + std::to_string(left) + "," + std::to_string(top) + "," +
+                  std::to_string(width) + "," + std::to_string(height));
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width; ++x) row[x] = page_colour;
+  }
+  return true;
+}
+
+bool FakeBrowser::PrintPage(const std::string& printer, std::string& error) {
+  calls.push_back("PrintPage " + printer);
+  error = print_error;
+  return print_error.empty();
+}
+
+bool FakeBrowser::SavePage(const std::string& file, bool complete, std::string&) {
+  calls.push_back(std::string(complete ? "SavePage complete " : "SavePage html ") + file);
+  return true;
 }
 
 void FakeBrowser::RaiseTitle(const std::string& title) {

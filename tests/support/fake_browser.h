@@ -3,6 +3,7 @@
 
 #include <gtkmm/eventbox.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ class FakeBrowser : public host::BrowserControl {
   void FindFinish() override { calls.push_back("FindFinish"); }
   // Raises the match count of a search.
   void RaiseFindMatches(unsigned matches);
+  // Pictures, printing and files: recorded; DrawPage paints the region in `page_colour`.
+  void SetLayoutSize(int width, int height) override;
+  void RestoreLayout() override { calls.push_back("RestoreLayout"); }
+  bool DrawPage(int left, int top, int width, int height, std::uint32_t* pixels,
+                int stride) override;
+  void ShowPrintDialog(Gtk::Window*) override { calls.push_back("ShowPrintDialog"); }
+  bool PrintPage(const std::string& printer, std::string& error) override;
+  bool SavePage(const std::string& file, bool complete, std::string& error) override;
+  std::optional<std::string> PageSource() override { return page_source; }
+  void WatchLoadErrors() override { calls.push_back("WatchLoadErrors"); }
+  std::string LoadError() const override { return load_error; }
 
   // Raising events as the engine would.
   void RaiseTitle(const std::string& title);
@@ -54,6 +66,12 @@ class FakeBrowser : public host::BrowserControl {
   std::string navigation_error;  // Navigate throws this when set
   std::string script_result;     // what RunScript answers, when not empty
   std::string selection;         // the page's selected text, for CopySelection
+  // Answers RunScript by script when set (before script_result).
+  std::function<std::optional<std::string>(const std::string& script)> script_handler;
+  std::uint32_t page_colour = 0xFF336699;
+  std::optional<std::string> page_source;
+  std::string load_error;
+  std::string print_error;  // PrintPage fails with it when set
 
  private:
   Gtk::EventBox widget_;
