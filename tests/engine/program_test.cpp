@@ -3,14 +3,8 @@
 
 #include <algorithm>
 
-#include "app/main_window.h"
-#include "host/webkit_browser.h"
+#include "support/engine_fixture.h"
 #include "support/program_run.h"
-#include "support/recording_presenter.h"
-#include "support/wait_until.h"
-#include "unit/util_test_helpers.h"
-#include "util/paths.h"
-#include "util/text.h"
 
 namespace {
 
@@ -31,21 +25,11 @@ TEST(Program, ShowsThePageGivenOnTheCommandLineWithItsTitleInTheCaption) {
   EXPECT_TRUE(program.Running());
 }
 
-class EngineWindowTest : public ::testing::Test {
- protected:
-  EngineWindowTest() {
-    util::SetExecutablePathForTesting(dir / "kxbrowser");
-    util::LibraryStartup();
-  }
-  utiltest::TempDir dir;
-  testsupport::RecordingPresenter presenter;
-};
+using testsupport::EngineWindowTest;
 
 TEST_F(EngineWindowTest, AnAddressThatCannotLoadShowsTheEngineErrorPageAndNothingBreaks) {
-  utiltest::WriteBytes(dir / "good.html",
-                       "<html><head><title>Good Page</title></head><body>ok</body></html>");
-  app::TForm1 form(host::MakeWebKitBrowser, {dir / "missing.html"});
-  form.Timer5Timer();
+  Page("good.html", "Good Page", "ok");
+  app::TForm1& form = Start({dir / "missing.html"});
   ASSERT_TRUE(WaitUntil([&] { return form.TabUrl[1].find("missing.html") != std::string::npos; }));
   EXPECT_TRUE(presenter.messages.empty());
 

@@ -35,7 +35,9 @@ TEST_F(MainWindowTest, StatusTextOfAnyTabShowsInTheStatusBar) {
   app::TForm1& form = Start();
   form.OpenInNewTab("http://second.test/");
   browsers[1].RaiseStatus("http://link.test/");
-  auto* label = dynamic_cast<Gtk::Label*>(form.StatusBar1.get_message_area()->get_children()[0]);
+  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar1.get_message_area());
+  ASSERT_NE(area, nullptr);
+  auto* label = dynamic_cast<Gtk::Label*>(area->get_children().at(0));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->get_text(), "http://link.test/");
 }
@@ -103,7 +105,7 @@ TEST_F(MainWindowTest, RightClickOnTheStripOpensTheHomePageInANewTab) {
 TEST_F(MainWindowTest, SessionRestoresGeometryAndTabsAndTheMatchingTabLoads) {
   const std::string dot = "\xC2\xB7";
   util::WriteTextFile(ProgramFile(".url"),
-                      "http://b.test/" + dot + "40,30,700,500\r\n" +
+                      "http://b.test/" + dot + "40,30,900,500\r\n" +
                           "http://a.test/" + dot + "Page A" + dot + "0\r\n" +
                           "http://b.test/" + dot + "Page B" + dot + "120\r\n\r\n" +
                           "http://d.test/" + dot + "Page D" + dot + "-1");
@@ -118,7 +120,7 @@ TEST_F(MainWindowTest, SessionRestoresGeometryAndTabsAndTheMatchingTabLoads) {
   int left = 0, top = 0, width = 0, height = 0;
   form.get_position(left, top);
   form.get_size(width, height);
-  EXPECT_EQ(std::vector<int>({left, top, width, height}), std::vector<int>({30, 40, 700, 500}));
+  EXPECT_EQ(std::vector<int>({left, top, width, height}), std::vector<int>({30, 40, 900, 500}));
 
   form.NewTab();  // the next new tab takes the hidden slot 3
   EXPECT_EQ(form.ActiveSlot(), 3);

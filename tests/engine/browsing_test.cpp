@@ -1,0 +1,77 @@
+// Browsing with the real engine: history entries, pages that open windows, the busy indicator.
+#include "support/engine_fixture.h"
+#include "support/http_server.h"
+#include "util/files.h"
+
+namespace {
+
+using testsupport::EngineWindowTest;
+using testsupport::WaitUntil;
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(EngineWindowTest, ARealTitleRecordsOneHistoryEntry) {
+  app::TForm1& form = Start({Page("visit.html", "Visited & <Seen>")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Visited & <Seen>"; }));
+  form.Edit1.get_entry()->set_text(Page("other.html", "Other Page"));
+  form.Button1Click();
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Other Page"; }));
+
+  const std::string history = util::ReadTextFile(form.HistoryFile);
+  EXPECT_EQ(Count(history, "visit.html\">"), 1) << history;
+  EXPECT_NE(history.find("Visited &amp; &lt;Seen&gt;</A>"), std::string::npos) << history;
+  EXPECT_EQ(history.find("<Seen>"), std::string::npos);
+}
+
+TEST_F(EngineWindowTest, AWindowOpenedByAPageGetsANewTabThatReachesItsOpener) {
+  Page("child.html", "Child", "<script>document.title = window.opener ? 'Has Opener' : 'Alone';</script>");
+  app::TForm1& form = Start({Page("parent.html", "Parent")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Parent"; }));
+  form.CppWebBrowser(1).RunScript("window.open('child.html'); 1");
+  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[2] == "Has Opener"; }));
+  EXPECT_EQ(form.ActiveSlot(), 2);
+  EXPECT_TRUE(form.SlotShown(1));
+}
+
+TEST_F(EngineWindowTest, AScriptClosingItsWindowClosesOnlyItsOwnTab) {
+  Page("closer.html", "Closer", "");
+  app::TForm1& form = Start({Page("opener.html", "Opener")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Opener"; }));
+  form.CppWebBrowser(1).RunScript("window.child = window.open('closer.html'); 1");
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[2] == "Closer"; }));
+  form.CppWebBrowser(2).RunScript("window.close(); 1");
+  EXPECT_TRUE(WaitUntil([&] { return !form.SlotShown(2); }));
+  EXPECT_TRUE(form.SlotShown(1));
+  EXPECT_TRUE(form.get_visible());
+}
+
+TEST_F(EngineWindowTest, StopIsEnabledOnlyWhileASlowPageLoads) {
+  testsupport::HttpServer server;
+  server.Route("/slow", {200, "text/html", "<title>Slow</title>done", 2500, {}});
+  app::TForm1& form = Start({server.Url("/slow")});
+  EXPECT_TRUE(WaitUntil([&] { return form.BitBtn2.get_sensitive(); }));
+  EXPECT_EQ(form.Animate1.Clip(), "blink");
+  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Slow"; }));
+  EXPECT_TRUE(WaitUntil([&] { return !form.BitBtn2.get_sensitive(); }));
+  EXPECT_EQ(form.Animate1.Clip(), "unsure");
+}
+
+TEST_F(EngineWindowTest, OwnPagesShowWithoutRunningTheirScripts) {
+  app::TForm1& form = Start({Page("first.html", "First")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "First"; }));
+  utiltest::WriteBytes(form.HistoryFile,
+                       "<html><head><title>History Page</title></head><body>"
+                       "<script>document.title = 'Script Ran';</script></body></html>");
+  form.BitBtn3Click();
+  ASSERT_TRUE(WaitUntil([&] {
+    return form.TabUrl[1].find("kxbrowser.html") != std::string::npos && !form.CppWebBrowser(1).Busy();
+  }));
+  // The page's own script did not run; the program itself can still read the page.
+  EXPECT_EQ(form.CppWebBrowser(1).RunScript("document.title"), "History Page");
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The main window over real WebKit views, in a scratch program folder, with messages recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "host/webkit_browser.h"
+#include "support/recording_presenter.h"
+#include "support/wait_until.h"
+#include "unit/util_test_helpers.h"
+#include "util/paths.h"
+#include "util/text.h"
+
+namespace testsupport {
+
+class EngineWindowTest : public ::testing::Test {
+ protected:
+  EngineWindowTest() {
+    util::SetExecutablePathForTesting(dir / "kxbrowser");
+    util::LibraryStartup();
+  }
+  // Creates the window over real browsers and runs its deferred start-up.
+  app::TForm1& Start(std::vector<std::string> args) {
+    form = std::make_unique<app::TForm1>(host::MakeWebKitBrowser, std::move(args));
+    form->Timer5Timer();
+    return *form;
+  }
+  // A local page with this title and body, as a path.
+  std::string Page(const std::string& name, const std::string& title, const std::string& body = "") {
+    utiltest::WriteBytes(dir / name, "<html><head><title>" + title + "</title></head><body>" + body +
+                                         "</body></html>");
+    return dir / name;
+  }
+
+  utiltest::TempDir dir;
+  RecordingPresenter presenter;
+  std::unique_ptr<app::TForm1> form;
+};
+
+}  // namespace testsupport

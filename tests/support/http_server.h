@@ -1,0 +1,48 @@
+// A small HTTP server on the loopback interface for engine tests. Each connection is served on a
+// worker thread of its own, so a slow answer never holds up the main loop the engine needs.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+class HttpServer {
+ public:
+  struct Response {
+    int status = 200;
+    std::string content_type = "text/html; charset=utf-8";
+    std::string body;
+    int delay_ms = 0;  // the body is sent this long after the headers
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+
+  HttpServer();
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Answers requests for path (without its query) with the response; unknown paths get 404.
+  void Route(const std::string& path, Response response);
+  // "http://127.0.0.1:port" + path.
+  std::string Url(const std::string& path) const;
+  // The request targets received so far ("/search?q=a"), in order.
+  std::vector<std::string> Requests();
+
+ private:
+  static gboolean OnConnection(GThreadedSocketService*, GSocketConnection*, GObject*, gpointer);
+  void Serve(GSocketConnection* connection);
+
+  GSocketService* service_ = nullptr;
+  guint16 port_ = 0;
+  std::mutex mutex_;
+  std::map<std::string, Response> routes_;
+  std::vector<std::string> requests_;
+};
+
+}  // namespace testsupport
