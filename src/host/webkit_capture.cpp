@@ -44,6 +44,8 @@ constexpr int kMaxLayoutWidth = 16384;
 constexpr int kMaxLayoutHeight = 4096;
 constexpr int kLayoutWaitMs = 3000;
 constexpr int kSnapshotWaitMs = 60000;
+constexpr int kMaxSurfaceSide = 32767;
+constexpr int kBandHeight = 8192;
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
@@ -86,23 +88,40 @@ void LogicalSize(cairo_surface_t* surface, double& width, double& height) {
   height = cairo_image_surface_get_height(surface) / sy;
 }
 
-// Copies source onto target with source's top-left corner at (x, y), only inside the clip
-// rectangle (target coordinates).
-void Paint(cairo_surface_t* target, cairo_surface_t* source, double x, double y, double clip_x,
-           double clip_y, double clip_width, double clip_height) {
-  cairo_t* cr = cairo_create(target);
-  cairo_rectangle(cr, clip_x, clip_y, clip_width, clip_height);
-  cairo_clip(cr);
-  double width = 0, height = 0;
-  LogicalSize(source, width, height);
-  cairo_rectangle(cr, x, y, width, height);
-  cairo_clip(cr);
-  cairo_set_source_surface(cr, source, x, y);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(target);
-}
+// The caller's pixels, drawn on in bands: cairo's image surfaces stop at 32767 pixels a side.
+struct Target {
+  std::uint32_t* pixels;
+  int stride;
+  int width;
+  int height;
+
+  // Copies source with its top-left corner at (x, y), only inside the clip rectangle.
+  void Paint(cairo_surface_t* source, double x, double y, double clip_x, double clip_y,
+             double clip_width, double clip_height) const {
+    double source_width = 0, source_height = 0;
+    LogicalSize(source, source_width, source_height);
+    for (int band = 0; band < height; band += kBandHeight) {
+      if (y + source_height <= band || y >= band + kBandHeight) continue;
+      const int rows = std::min(kBandHeight, height - band);
+      Surface surface(cairo_image_surface_create_for_data(
+                          reinterpret_cast<unsigned char*>(pixels) +
+                              static_cast<std::ptrdiff_t>(band) * stride,
+                          CAIRO_FORMAT_ARGB32, width, rows, stride),
+                      &cairo_surface_destroy);
+      if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) continue;
+      cairo_t* cr = cairo_create(surface.get());
+      cairo_rectangle(cr, clip_x, clip_y - band, clip_width, clip_height);
+      cairo_clip(cr);
+      cairo_rectangle(cr, x, y - band, source_width, source_height);
+      cairo_clip(cr);
+      cairo_set_source_surface(cr, source, x, y - band);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface.get());
+    }
+  }
+};
 
 // Numbers the page answers, separated by ",".
 std::vector<long> Numbers(WebKitBrowser& browser, const std::string& script) {
@@ -185,14 +204,11 @@ void WebKitBrowser::RestoreLayout() {
 
 bool WebKitBrowser::DrawPage(int left, int top, int width, int height, std::uint32_t* pixels,
                              int stride) {
-  if (!view_ || width <= 0 || height <= 0) return false;
-  Surface target(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
-                                                     CAIRO_FORMAT_ARGB32, width, height, stride),
-                 &cairo_surface_destroy);
-  if (cairo_surface_status(target.get()) != CAIRO_STATUS_SUCCESS) return false;
+  if (!view_ || width <= 0 || height <= 0 || width > kMaxSurfaceSide) return false;
+  Target target{pixels, stride, width, height};
 
   if (Surface whole = Snapshot(view_, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT)) {
-    Paint(target.get(), whole.get(), -left, -top, 0, 0, width, height);
+    target.Paint(whole.get(), -left, -top, 0, 0, width, height);
     return true;
   }
 
@@ -218,8 +234,7 @@ bool WebKitBrowser::DrawPage(int left, int top, int width, int height, std::uint
       double shown_width = 0, shown_height = 0;
       LogicalSize(visible.get(), shown_width, shown_height);
       // Only the document's own pixels, never the area beyond its end.
-      Paint(target.get(), visible.get(), at[0] - left, at[1] - top, -left, -top, doc_width,
-            doc_height);
+      target.Paint(visible.get(), at[0] - left, at[1] - top, -left, -top, doc_width, doc_height);
       drawn = true;
       next_y = std::min<long>(next_y, at[1] + std::lround(shown_height));
       const long next_x = at[0] + std::lround(shown_width);
