@@ -60,12 +60,33 @@ bool WebKitBrowser::CopySelection() {
   if (!view_) return false;
   const gint64 deadline = g_get_monotonic_time() + kCopyTimeoutUs;
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-  // Emptied first, so that the copy is seen arriving; the engine's copy with nothing selected
-  // would empty it as well.
-  gtk_clipboard_set_text(clipboard, "", 0);
-  if (!CanCopy(view_, deadline)) return false;
+  if (!CanCopy(view_, deadline)) {
+    gtk_clipboard_set_text(clipboard, "", 0);  // as the engine's copy with nothing selected
+    return false;
+  }
+  // An empty text of our own goes on the clipboard first; the copy replacing it (even by
+  // nothing) is seen when GTK lets go of ours.
+  auto* replaced = new std::shared_ptr<bool>(std::make_shared<bool>(false));
+  std::shared_ptr<bool> mine = *replaced;
+  static const GtkTargetEntry kText[] = {{const_cast<gchar*>("UTF8_STRING"), 0, 0},
+                                         {const_cast<gchar*>("STRING"), 0, 0}};
+  const bool placed = gtk_clipboard_set_with_data(
+      clipboard, kText, G_N_ELEMENTS(kText),
+      [](GtkClipboard*, GtkSelectionData* data, guint, gpointer) {
+        gtk_selection_data_set_text(data, "", 0);
+      },
+      [](GtkClipboard*, gpointer data) {
+        std::unique_ptr<std::shared_ptr<bool>> owner(static_cast<std::shared_ptr<bool>*>(data));
+        **owner = true;
+      },
+      replaced);
+  if (!placed) {
+    delete replaced;
+    return false;
+  }
   webkit_web_view_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_COPY);
-  return IterateUntil([&] { return !ClipboardText(clipboard).empty(); }, deadline);
+  if (!IterateUntil([&] { return *mine; }, deadline)) return false;
+  return !ClipboardText(clipboard).empty();
 }
 
 }  // namespace host

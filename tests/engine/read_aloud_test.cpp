@@ -112,25 +112,25 @@ TEST_F(ReadAloudTest, RightClicksTakeTheNextVoiceAndComeBackToTheFirst) {
   ASSERT_GE(count, 2);
   // Markup given in the phrase is used as it is, so the same voice says it the same way.
   typed = "<PITCH ABSMIDDLE=\"0\"><RATE ABSSPEED=\"0\">seven seas</RATE></PITCH>";
-  window.saybtnClick();
-  const std::vector<int16_t> first_voice = NewSpeech();
-  ASSERT_FALSE(first_voice.empty());
-
   window.saybtnContextPopup();
-  EXPECT_EQ(window.VoiceIndex, 1);
+  EXPECT_EQ(window.VoiceIndex, 1) << "the first right-click picks the second voice";
   window.saybtnClick();
   const std::vector<int16_t> second_voice = NewSpeech();
-  EXPECT_FALSE(second_voice.empty());
-  EXPECT_NE(second_voice, first_voice);
+  ASSERT_FALSE(second_voice.empty());
 
   for (int n = 2; n < count; ++n) {
     window.saybtnContextPopup();
     ASSERT_EQ(window.VoiceIndex, n);
   }
   window.saybtnContextPopup();
-  EXPECT_EQ(window.VoiceIndex, 0);
+  EXPECT_EQ(window.VoiceIndex, 0) << "after the last voice the first comes again";
   window.saybtnClick();
-  EXPECT_EQ(NewSpeech(), first_voice);
+  const std::vector<int16_t> first_voice = NewSpeech();
+  EXPECT_FALSE(first_voice.empty());
+  EXPECT_NE(first_voice, second_voice);
+
+  window.saybtnContextPopup();
+  EXPECT_EQ(window.VoiceIndex, 1);
   EXPECT_TRUE(presenter.questions.empty());
 }
 

@@ -168,6 +168,15 @@ void PressKey(app::TForm1& window, unsigned keyval, unsigned state = 0) {
   event->key.keyval = keyval;
   event->key.state = state;
   event->key.time = GDK_CURRENT_TIME;
+  // Key bindings (Enter, End) go by the hardware key code.
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                        keyval, &keys, &count) &&
+      count > 0) {
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  }
+  g_free(keys);
   GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
   gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
   gtk_main_do_event(event);
