@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/find_bar.h"
 #include "app/main_window.h"
 #include "host/webkit_browser.h"
 #include "support/recording_presenter.h"
@@ -221,6 +222,34 @@ TEST_F(LookupSelectionTest, WithNothingSelectedThePromptOffersTheLastPhraseAndCa
 
   window.dictbtnClick();
   EXPECT_EQ(prompts.back(), "Dictionary Search: alpha beta&gamma");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LookupSelectionTest, FindBarCountsTheMatchesInThePage) {
+  app::TForm1& window = Open();
+  SelectOnPage(false);
+  window.Button5ContextPopup();
+  ASSERT_NE(window.FindBar1, nullptr);
+  app::FindBar& bar = *window.FindBar1;
+  struct Case {
+    const char* text;
+    bool match_case;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"text", false, "1 match"}, {"A", false, "5 matches"}, {"ALPHA", true, "No matches"},
+      {"ALPHA", false, "1 match"}, {"zzz", false, "No matches"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    bar.MatchCase.set_active(c.match_case);
+    bar.Text.set_text(c.text);
+    EXPECT_TRUE(WaitUntil([&] { return bar.Matches.get_text() == c.shown; }, 10000))
+        << bar.Matches.get_text();
+  }
 }
 
 }  // namespace
