@@ -24,6 +24,35 @@ void SettleLayout(Gtk::TextView& edit) {
   edit.get_iter_location(end, location);  // validates the layout down to the end
 }
 
+// Scrolls at once (the view's own scrolling may animate, which would leave the position behind).
+void SetScrollValue(const Glib::RefPtr<Gtk::Adjustment>& adjustment, double value) {
+  if (!adjustment) return;
+  const double limit = std::max(adjustment->get_upper() - adjustment->get_page_size(), 0.0);
+  adjustment->set_value(std::clamp(value, 0.0, limit));
+}
+
+// The least scrolling that shows the character at iter.
+void ScrollIntoView(Gtk::TextView& edit, const Gtk::TextIter& iter) {
+  if (!edit.get_realized()) {
+    edit.scroll_to(edit.get_buffer()->get_insert());
+    return;
+  }
+  Gdk::Rectangle visible, place;
+  edit.get_visible_rect(visible);
+  edit.get_iter_location(iter, place);
+  if (place.get_y() < visible.get_y()) {
+    SetScrollValue(edit.get_vadjustment(), place.get_y());
+  } else if (place.get_y() + place.get_height() > visible.get_y() + visible.get_height()) {
+    SetScrollValue(edit.get_vadjustment(),
+                   place.get_y() + place.get_height() - visible.get_height());
+  }
+  if (place.get_x() < visible.get_x()) {
+    SetScrollValue(edit.get_hadjustment(), place.get_x());
+  } else if (place.get_x() + 1 > visible.get_x() + visible.get_width()) {
+    SetScrollValue(edit.get_hadjustment(), place.get_x() + 1 - visible.get_width());
+  }
+}
+
 }  // namespace
 
 int CharCount(const std::string& text) {
@@ -138,8 +167,7 @@ void LoadMemoText(Gtk::TextView& memo, bool word_wrap) {
 void SelectAndReveal(Gtk::TextView& edit, int start, int length) {
   SetSelection(edit, start, length);
   SettleLayout(edit);
-  Gtk::TextIter caret = IterAt(edit, start);
-  edit.scroll_to(caret, 0.0);
+  ScrollIntoView(edit, IterAt(edit, start));
   const int line = MemoCaretLine(edit);
   const int top = FirstVisibleLine(edit);
   if (top + 5 < line) {
@@ -147,10 +175,7 @@ void SelectAndReveal(Gtk::TextView& edit, int start, int length) {
     Gtk::TextIter target = edit.get_buffer()->get_iter_at_line(top + 5);
     int y = 0, height = 0;
     edit.get_line_yrange(target, y, height);
-    if (auto adjustment = edit.get_vadjustment()) {
-      const double limit = adjustment->get_upper() - adjustment->get_page_size();
-      adjustment->set_value(std::clamp(static_cast<double>(y), 0.0, std::max(limit, 0.0)));
-    }
+    SetScrollValue(edit.get_vadjustment(), y);
   }
 }
 

@@ -1,0 +1,193 @@
+// The find dialog on a text view: FindNext down and up, the restart question, whole words, the
+// "kxre:" box coupling, the history and the keys it takes.
+#include <glibmm/main.h>
+#include <gtest/gtest.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+
+#include "dialogs/find_dialog.h"
+#include "support/recording_presenter.h"
+#include "support/wait_until.h"
+#include "util/edit_controls.h"
+
+namespace {
+
+class FindDialogTest : public ::testing::Test {
+ protected:
+  FindDialogTest() {
+    scroller.add(memo);
+    window.add(scroller);
+    window.set_default_size(400, 200);
+    window.show_all();
+  }
+  ~FindDialogTest() override { window.hide(); }
+
+  // Searches with the given settings from a caret position.
+  bool Find(const std::string& text, bool down = true) {
+    find.SetFindText(text);
+    (down ? find.DirDown : find.DirUp).set_active(true);
+    return find.FindNext(memo);
+  }
+  void Caret(int offset) { util::SetSelection(memo, offset, 0); }
+  std::pair<int, int> Selection() { return {util::SelStart(memo), util::SelLength(memo)}; }
+  static std::string QuestionText(const testsupport::RecordingPresenter::Question& q) {
+    const auto at = q.body.find("\r\n\r\n");
+    return at == std::string::npos ? q.body : q.body.substr(at + 4);
+  }
+
+  testsupport::RecordingPresenter presenter;
+  dialogs::Tkxfind find;
+  Gtk::Window window;
+  Gtk::ScrolledWindow scroller;
+  Gtk::TextView memo;
+};
+
+TEST_F(FindDialogTest, SearchingDownAgainFindsTheNextOccurrenceAndANewTextStartsAtTheCaret) {
+  util::ReplaceEditText(memo, "abc x abc y abc\r\nend");
+  Caret(0);
+  ASSERT_TRUE(Find("abc"));
+  EXPECT_EQ(Selection(), std::make_pair(0, 3));
+  ASSERT_TRUE(Find("abc"));
+  EXPECT_EQ(Selection(), std::make_pair(6, 3));
+  ASSERT_TRUE(Find("ABC"));  // a changed text: from the selection start itself, case ignored
+  EXPECT_EQ(Selection(), std::make_pair(6, 3));
+  EXPECT_TRUE(presenter.questions.empty());
+}
+
+TEST_F(FindDialogTest, PositionsCountCharactersNotBytes) {
+  util::ReplaceEditText(memo, "\xC3\xA9\xE2\x82\xAC\r\nna\xC3\xAFve abc");
+  Caret(0);
+  ASSERT_TRUE(Find("abc"));
+  EXPECT_EQ(Selection(), std::make_pair(10, 3));
+  Caret(0);
+  ASSERT_TRUE(Find("na?ve"));
+  EXPECT_EQ(util::SelectedText(memo), "na\xC3\xAFve");
+}
+
+TEST_F(FindDialogTest, WithTheCaretOnTheLastCharacterTheSearchStartsAtTheTopWithoutAsking) {
+  util::ReplaceEditText(memo, "abc one abc\r\n\r\n");
+  Caret(10);
+  ASSERT_TRUE(Find("abc"));
+  EXPECT_EQ(Selection(), std::make_pair(0, 3));
+  EXPECT_TRUE(presenter.questions.empty());
+}
+
+TEST_F(FindDialogTest, SearchingUpSkipsTheCaretsLineAndWrapsFromTheFirstLineToTheLast) {
+  util::ReplaceEditText(memo, "abc one\r\nabc two abc\r\nthree");
+  Caret(9 + 11);  // end of the second line, right of both of its matches
+  ASSERT_TRUE(Find("abc", false));
+  EXPECT_EQ(Selection(), std::make_pair(0, 3));
+  ASSERT_TRUE(Find("abc", false));  // from the first line: the last line, then upwards
+  EXPECT_EQ(Selection(), std::make_pair(9, 3));
+  EXPECT_TRUE(presenter.questions.empty());
+}
+
+TEST_F(FindDialogTest, TheRestartQuestionNamesTheTextAsTypedAndEveryYesAsksAgain) {
+  util::ReplaceEditText(memo, "one two\r\nthree");
+  Caret(0);
+  find.mtchwhwrd.set_active(true);
+  presenter.QueueAnswers({true, true, false});
+  EXPECT_FALSE(Find("z*z"));
+  ASSERT_EQ(presenter.questions.size(), 3u);
+  EXPECT_EQ(QuestionText(presenter.questions[0]), "No More z*z Found\r\nStart Again from the Top ?");
+
+  presenter.questions.clear();
+  EXPECT_FALSE(Find("z*z", false));
+  ASSERT_EQ(presenter.questions.size(), 1u);
+  EXPECT_EQ(QuestionText(presenter.questions[0]),
+            "No More z*z Found\r\nStart Again from the Bottom ?");
+}
+
+TEST_F(FindDialogTest, WholeWordsKeepWildcardsAndJustThePrefixSearchesNothing) {
+  util::ReplaceEditText(memo, "cart carpet car c-r");
+  Caret(0);
+  find.mtchwhwrd.set_active(true);
+  ASSERT_TRUE(Find("c?r"));
+  EXPECT_EQ(Selection(), std::make_pair(12, 3));
+  ASSERT_TRUE(Find("c?r"));
+  EXPECT_EQ(Selection(), std::make_pair(16, 3));
+
+  EXPECT_FALSE(Find("KXRE:"));
+  EXPECT_FALSE(Find(""));
+  EXPECT_TRUE(presenter.questions.empty());
+}
+
+TEST_F(FindDialogTest, TheExpressionBoxFollowsThePrefixAndExpandsTheDialog) {
+  find.SetFindText("abc");
+  find.mtchwhwrd.set_active(true);
+  find.regexp.set_active(true);
+  EXPECT_EQ(find.FindText(), "kxre:abc");
+  EXPECT_FALSE(find.mtchwhwrd.get_active());
+  EXPECT_TRUE(find.Expanded());
+
+  find.mtchwhwrd.set_active(true);  // whole word clears the expression box and its prefix
+  EXPECT_FALSE(find.regexp.get_active());
+  EXPECT_EQ(find.FindText(), "abc");
+  EXPECT_FALSE(find.Expanded());
+
+  find.SetFindText("KXRE:a+");
+  EXPECT_TRUE(find.regexp.get_active());
+  find.SetFindText("a+");
+  EXPECT_FALSE(find.regexp.get_active());
+}
+
+TEST_F(FindDialogTest, OkKeepsASortedHistoryWithoutCaseDuplicatesAndIgnoresAnEmptyText) {
+  for (const char* text : {"beta", "Alpha", "alpha", "gamma", "BETA"}) {
+    find.SetFindText(text);
+    find.OkClick();
+  }
+  EXPECT_EQ(find.FindHistory(), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+  find.SetFindText("");
+  find.OkClick();
+  EXPECT_EQ(find.FindHistory().size(), 3u);
+}
+
+TEST_F(FindDialogTest, CtrlFShowsTheDialogAndOkSearchesF3SearchesAgainCtrlASelectsAll) {
+  util::ReplaceEditText(memo, "x needle y needle");
+  Caret(0);
+  EXPECT_TRUE(find.HandleFindKey(memo, GDK_KEY_F3, Gdk::ModifierType(0)));  // nothing to find yet
+  EXPECT_EQ(Selection(), std::make_pair(0, 0));
+
+  bool direction_shown = false;
+  Glib::signal_idle().connect_once([&] {
+    direction_shown = find.dirgrp.get_visible();
+    find.SetFindText("needle");
+    find.OKButton.clicked();
+  });
+  EXPECT_TRUE(find.HandleFindKey(memo, GDK_KEY_f, Gdk::CONTROL_MASK));
+  EXPECT_TRUE(direction_shown);
+  EXPECT_FALSE(find.dirgrp.get_visible());
+  EXPECT_EQ(Selection(), std::make_pair(2, 6));
+  EXPECT_TRUE(find.HandleFindKey(memo, GDK_KEY_F3, Gdk::ModifierType(0)));
+  EXPECT_EQ(Selection(), std::make_pair(11, 6));
+  EXPECT_TRUE(find.HandleFindKey(memo, GDK_KEY_a, Gdk::CONTROL_MASK));
+  EXPECT_EQ(Selection(), std::make_pair(0, 17));
+  EXPECT_FALSE(find.HandleFindKey(memo, GDK_KEY_f, Gdk::CONTROL_MASK | Gdk::SHIFT_MASK));
+  EXPECT_FALSE(find.HandleFindKey(memo, GDK_KEY_F3, Gdk::SHIFT_MASK));
+}
+
+TEST_F(FindDialogTest, CancelSearchesNothing) {
+  util::ReplaceEditText(memo, "x needle");
+  Caret(0);
+  Glib::signal_idle().connect_once([&] {
+    find.SetFindText("needle");
+    find.CancelButton.clicked();
+  });
+  find.ShowFindDialog(memo);
+  EXPECT_EQ(Selection(), std::make_pair(0, 0));
+}
+
+TEST_F(FindDialogTest, RevealingAMatchFarDownScrollsItIntoViewAndFiveLinesFurther) {
+  std::string text;
+  for (int n = 0; n < 200; ++n) text += "line " + std::to_string(n) + "\r\n";
+  util::ReplaceEditText(memo, text);
+  testsupport::WaitUntil([this] { return memo.get_vadjustment()->get_upper() > 1000; });
+  Caret(0);
+  ASSERT_TRUE(Find("line 40"));
+  EXPECT_EQ(util::MemoCaretLine(memo), 40);
+  const int top = util::FirstVisibleLine(memo);
+  EXPECT_GT(top, 5);
+  EXPECT_LE(top, 40);
+}
+
+}  // namespace

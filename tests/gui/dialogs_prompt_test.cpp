@@ -1,0 +1,102 @@
+// The input prompt: answers, Cancel, the shared history's rules, and the plain box used while the
+// prompt is already on screen.
+#include <glibmm/main.h>
+#include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+
+#include "dialogs/prompt_dialog.h"
+
+namespace {
+
+using History = std::vector<std::string>;
+
+class PromptTest : public ::testing::Test {
+ protected:
+  // Prompts with value; while the dialog is up, types typed (unless null) and answers.
+  bool Prompt(std::string& value, const char* typed, bool ok) {
+    Glib::signal_idle().connect_once([this, typed, ok] {
+      Gtk::Entry* entry = prompt.ComboBox1.get_entry();
+      int start = 0, end = 0;
+      entry->get_selection_bounds(start, end);
+      all_selected_on_show = start == 0 && end == entry->get_text_length();
+      if (typed) entry->set_text(typed);
+      (ok ? prompt.OKButton : prompt.CancelButton)->clicked();
+    });
+    return prompt.PromptForText("Caption", "Type something:", value);
+  }
+
+  dialogs::Tkxgrabstr prompt;
+  bool all_selected_on_show = false;
+};
+
+TEST_F(PromptTest, OkAnswersTheTextAsTypedAndPutsItOnTopOfTheHistory) {
+  std::string value = "first";
+  EXPECT_TRUE(Prompt(value, "  second ", true));
+  EXPECT_EQ(value, "  second ");
+  EXPECT_TRUE(all_selected_on_show);
+  EXPECT_EQ(prompt.PromptHistory(), (History{"  second ", "first"}));
+  EXPECT_EQ(prompt.get_title(), "Caption");
+  EXPECT_EQ(prompt.Label1.get_text(), "Type something:");
+  EXPECT_FALSE(prompt.get_visible());
+}
+
+TEST_F(PromptTest, CancelKeepsTheCallersValueButTheOfferedValueEntersTheHistory) {
+  std::string value = "offered";
+  EXPECT_FALSE(Prompt(value, "edited", false));
+  EXPECT_EQ(value, "offered");
+  EXPECT_EQ(prompt.PromptHistory(), (History{"offered"}));
+}
+
+TEST_F(PromptTest, EntriesPresentInAnyLetterCaseKeepTheirPlace) {
+  std::string value = "Alpha";
+  ASSERT_TRUE(Prompt(value, "beta", true));
+  value = "ALPHA";
+  ASSERT_TRUE(Prompt(value, "BETA", true));
+  EXPECT_EQ(value, "BETA");
+  EXPECT_EQ(prompt.PromptHistory(), (History{"beta", "Alpha"}));
+}
+
+TEST_F(PromptTest, TextsOf4096CharactersOrMoreAreAnsweredButNeverRemembered) {
+  const std::string long_text(4096, 'x');
+  const std::string just_short(4095, 'y');
+  std::string value = long_text;
+  ASSERT_TRUE(Prompt(value, nullptr, true));
+  EXPECT_EQ(value, long_text);
+  EXPECT_TRUE(prompt.PromptHistory().empty());
+  value = just_short;
+  ASSERT_TRUE(Prompt(value, nullptr, true));
+  EXPECT_EQ(prompt.PromptHistory(), (History{just_short}));
+}
+
+TEST_F(PromptTest, AnEmptyAnswerIsAnsweredAndNotRemembered) {
+  std::string value;
+  EXPECT_TRUE(Prompt(value, "", true));
+  EXPECT_EQ(value, "");
+  EXPECT_TRUE(prompt.PromptHistory().empty());
+}
+
+TEST_F(PromptTest, WhileTheDialogIsShowingAPlainInputBoxAsksAndTheHistoryIsLeftAlone) {
+  std::string outer = "outer";
+  std::string inner = "inner";
+  bool inner_answer = false;
+  std::string plain_title;
+  Glib::signal_idle().connect_once([&] {
+    Glib::signal_idle().connect_once([&] {
+      for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+        auto* box = dynamic_cast<Gtk::Dialog*>(window);
+        if (!box || box == &prompt || !box->get_visible()) continue;
+        plain_title = box->get_title();
+        box->response(Gtk::RESPONSE_OK);
+      }
+    });
+    inner_answer = prompt.PromptForText("Nested", "Again:", inner);
+    prompt.CancelButton->clicked();
+  });
+  EXPECT_FALSE(prompt.PromptForText("Caption", "Type something:", outer));
+  EXPECT_TRUE(inner_answer);
+  EXPECT_EQ(plain_title, "Nested");
+  EXPECT_EQ(inner, "inner");
+  EXPECT_EQ(prompt.PromptHistory(), (History{"outer"}));
+}
+
+}  // namespace

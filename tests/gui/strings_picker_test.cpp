@@ -1,0 +1,173 @@
+// The strings tool in the main window: the editor on the text display window, and the F9 run
+// typing the picked string into the widget under the pointer and clicking there.
+#include <glibmm/main.h>
+#include <gtest/gtest.h>
+
+#include "dialogs/find_dialog.h"
+#include "dialogs/prompt_dialog.h"
+#include "dialogs/text_display.h"
+#include "support/gui_fixture.h"
+#include "tools/strings_tool.h"
+#include "util/edit_controls.h"
+#include "util/file_checks.h"
+
+namespace {
+
+class StringsToolTest : public testsupport::MainWindowTest {
+ protected:
+  app::TForm1& StartWithDialogs() {
+    app::TForm1& window = Start();
+    window.SetDialogs(&prompt, &display, &find);
+    return window;
+  }
+
+  // Moves the pointer over the middle of the current page; returns the page widget.
+  Gtk::Widget& PointAtPage(app::TForm1& window) {
+    Gtk::Widget& page = window.CurrentBrowser->Widget();
+    int x = 0, y = 0;
+    page.get_window()->get_origin(x, y);
+    Gtk::Allocation area = page.get_allocation();
+    if (!page.get_has_window()) {
+      x += area.get_x();
+      y += area.get_y();
+    }
+    GdkDisplay* gdk_display = gdk_window_get_display(page.get_window()->gobj());
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display));
+    gdk_device_warp(pointer, gdk_window_get_screen(page.get_window()->gobj()),
+                    x + area.get_width() / 2, y + area.get_height() / 2);
+    Settle();
+    return page;
+  }
+
+  // While the pick list shows, this key goes to the window (after the optional action).
+  void PressWhenListShows(app::TForm1& window, unsigned keyval, std::function<void()> before = {}) {
+    Glib::signal_timeout().connect(
+        [&window, keyval, before] {
+          if (!window.GroupBox1.get_visible()) return true;
+          if (before) before();
+          GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+          event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+          event->key.keyval = keyval;
+          gtk_widget_event(GTK_WIDGET(window.gobj()), event);
+          gdk_event_free(event);
+          return false;
+        },
+        10);
+  }
+
+  dialogs::Tkxgrabstr prompt;
+  dialogs::Tkxfind find;
+  dialogs::Tkxdsply display{find};
+};
+
+TEST_F(StringsToolTest, EditorShowsThePlainFileAndSaveWritesTheTrimmedTextScrambled) {
+  app::TForm1& window = StartWithDialogs();
+  utiltest::WriteBytes(ProgramFile(".txt"), "Jane Doe\r\nAcme\r\n");
+  std::string caption, shown, details, expected_details;
+  bool editable = false, accepts_tab = false;
+  Glib::signal_idle().connect_once([&] {
+    caption = display.get_title();
+    shown = util::EditText(display.Memo1);
+    details = display.TitleText();
+    expected_details = util::FileDetails(ProgramFile(".txt"));
+    editable = display.Memo1.get_editable();
+    accepts_tab = display.Memo1.get_accepts_tab();
+    util::ReplaceEditText(display.Memo1, "\r\n  new one\r\nGr\xC3\xBC\xC3\x9F" "e\r\n\r\n");
+    display.Button[1].clicked();
+  });
+  window.BitBtn6.clicked();
+
+  EXPECT_EQ(caption, "KXBrowser - Strings Editor");
+  EXPECT_EQ(shown, "Jane Doe\r\nAcme\r\n");
+  EXPECT_EQ(details, expected_details);
+  EXPECT_TRUE(editable);
+  EXPECT_TRUE(accepts_tab);
+  const std::string saved = "new one\r\nGr\xC3\xBC\xC3\x9F" "e";
+  EXPECT_EQ(utiltest::ReadBytes(ProgramFile(".txt")), tools::StringsFileContent(saved));
+  EXPECT_EQ(utiltest::ReadBytes(ProgramFile(".txt")).size(), 1 + 3 * saved.size());
+  EXPECT_EQ(tools::LoadStrings(ProgramFile(".txt")), saved);
+  // Restored for the next user of the window.
+  EXPECT_FALSE(display.Memo1.get_editable());
+  EXPECT_FALSE(display.Memo1.get_accepts_tab());
+  EXPECT_FALSE(display.buttonpanel.get_visible());
+  EXPECT_FALSE(display.Label1.get_visible());
+  EXPECT_FALSE(display.MemoFont().bold);
+}
+
+TEST_F(StringsToolTest, EditorCancelWritesNothing) {
+  app::TForm1& window = StartWithDialogs();
+  utiltest::WriteBytes(ProgramFile(".txt"), "plain\r\n");
+  Glib::signal_idle().connect_once([&] {
+    util::ReplaceEditText(display.Memo1, "changed");
+    display.Button[2].clicked();
+  });
+  window.BitBtn6.clicked();
+  EXPECT_EQ(utiltest::ReadBytes(ProgramFile(".txt")), "plain\r\n");
+}
+
+TEST_F(StringsToolTest, EnterOnTheFirstItemTypesItIntoThePageUnderThePointerThenClicksThere) {
+  app::TForm1& window = StartWithDialogs();
+  utiltest::WriteBytes(ProgramFile(".txt"),
+                       tools::StringsFileContent("Gr\xC3\xBC\xC3\x9F" "e 1\r\nsecond"));
+  Gtk::Widget& page = PointAtPage(window);
+  auto& fake = dynamic_cast<testsupport::FakeBrowser&>(*window.CurrentBrowser);
+  int presses = 0, releases = 0;
+  page.signal_button_press_event().connect([&](GdkEventButton* e) { presses += e->button == 1; return true; }, false);
+  page.signal_button_release_event().connect([&](GdkEventButton* e) { releases += e->button == 1; return true; }, false);
+  int rows = 0;
+  bool second_run_shown_list = true;
+  PressWhenListShows(window, GDK_KEY_Return, [&] {
+    rows = static_cast<int>(window.ListBox1.get_children().size());
+    window.Timer2Timer();  // a second F9 during the run starts nothing
+    second_run_shown_list = window.GroupBox1.get_visible() && window.StringsBusy;
+  });
+  window.Timer2Timer();
+
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(second_run_shown_list);
+  EXPECT_EQ(window.ChosenString, "Gr\xC3\xBC\xC3\x9F" "e 1");
+  const std::vector<unsigned> expected = {'G', 'r', 0xFC, 0xDF, 'e', ' ', '1'};
+  EXPECT_EQ(fake.keys_received, expected);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(releases, 1);
+  EXPECT_FALSE(window.StringsBusy);
+  EXPECT_FALSE(window.GroupBox1.get_visible());
+}
+
+TEST_F(StringsToolTest, EscTypesNothingButStillClicks) {
+  app::TForm1& window = StartWithDialogs();
+  utiltest::WriteBytes(ProgramFile(".txt"), "plain one\r\nplain two");
+  Gtk::Widget& page = PointAtPage(window);
+  auto& fake = dynamic_cast<testsupport::FakeBrowser&>(*window.CurrentBrowser);
+  int presses = 0;
+  page.signal_button_press_event().connect([&](GdkEventButton*) { ++presses; return true; }, false);
+  PressWhenListShows(window, GDK_KEY_Escape);
+  window.Timer2Timer();
+  EXPECT_EQ(window.ChosenString, "");
+  EXPECT_TRUE(fake.keys_received.empty());
+  EXPECT_EQ(presses, 1);
+}
+
+TEST_F(StringsToolTest, DownThenEnterTypesTheSecondItem) {
+  app::TForm1& window = StartWithDialogs();
+  utiltest::WriteBytes(ProgramFile(".txt"), "ab\r\ncd");
+  PointAtPage(window);
+  auto& fake = dynamic_cast<testsupport::FakeBrowser&>(*window.CurrentBrowser);
+  PressWhenListShows(window, GDK_KEY_Return, [&] {
+    window.ListBox1.select_row(*window.ListBox1.get_row_at_index(1));
+  });
+  window.Timer2Timer();
+  EXPECT_EQ(fake.keys_received, (std::vector<unsigned>{'c', 'd'}));
+}
+
+TEST_F(StringsToolTest, WithoutAStringsFileF9ShowsNothing) {
+  app::TForm1& window = StartWithDialogs();
+  std::remove(ProgramFile(".txt").c_str());
+  window.Timer[2].Start();
+  window.Timer2Timer();
+  EXPECT_FALSE(window.Timer[2].Enabled());
+  EXPECT_FALSE(window.GroupBox1.get_visible());
+  EXPECT_FALSE(window.StringsBusy);
+}
+
+}  // namespace
