@@ -1,14 +1,12 @@
 // TForm1: search and look-up of the selected text or a typed phrase, and the find bar.
 #include <gtk/gtk.h>
 #include <gtkmm/clipboard.h>
-#include <gtkmm/dialog.h>
-#include <gtkmm/entry.h>
-#include <gtkmm/label.h>
 
 #include <optional>
 
 #include "app/find_bar.h"
 #include "app/main_window.h"
+#include "dialogs/prompt_dialog.h"
 #include "tools/lookup_addresses.h"
 #include "util/launch.h"
 #include "util/settings.h"
@@ -25,26 +23,6 @@ std::optional<std::string> ReadClipboardText() {
   std::string result = text;
   g_free(text);
   return result;
-}
-
-// A plain one-line prompt, until the shared input prompt is reachable from the window.
-bool PlainPrompt(Gtk::Window& owner, const std::string& caption, const std::string& prompt,
-                 std::string& value) {
-  Gtk::Dialog dialog(caption, owner, true);
-  Gtk::Label label(prompt);
-  Gtk::Entry entry;
-  label.set_xalign(0);
-  entry.set_text(value);
-  entry.set_activates_default(true);
-  dialog.get_content_area()->pack_start(label, Gtk::PACK_SHRINK, 4);
-  dialog.get_content_area()->pack_start(entry, Gtk::PACK_SHRINK, 4);
-  dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-  dialog.add_button("_OK", Gtk::RESPONSE_OK);
-  dialog.set_default_response(Gtk::RESPONSE_OK);
-  dialog.show_all();
-  if (dialog.run() != Gtk::RESPONSE_OK) return false;
-  value = entry.get_text();
-  return true;
 }
 
 }  // namespace
@@ -68,9 +46,9 @@ std::string TForm1::GetPhrase(const std::string& action) {
   LastPhrase = previous;
   std::string value = LastPhrase;
   const std::string prompt = tools::PhrasePromptFor(action);
-  const bool confirmed = PromptForPhrase
-                             ? PromptForPhrase(action, prompt, value)
-                             : PlainPrompt(*this, action, prompt, value);
+  const bool confirmed = PromptForPhrase ? PromptForPhrase(action, prompt, value)
+                         : Prompt        ? Prompt->PromptForText(action, prompt, value)
+                                  : dialogs::Tkxgrabstr::PlainInputBox(this, action, prompt, value);
   if (!confirmed) return "";
   LastPhrase = value;
   return LastPhrase;

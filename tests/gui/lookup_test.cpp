@@ -1,6 +1,7 @@
 // Search and look-up of the selection or a typed phrase, and the find bar, over fake browsers.
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
+#include <glibmm/main.h>
 #include <gtkmm/clipboard.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/find_bar.h"
+#include "dialogs/prompt_dialog.h"
 #include "support/gui_fixture.h"
 #include "util/launch.h"
 
@@ -159,6 +161,50 @@ TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeep
   window.dictbtnContextPopup();
   EXPECT_EQ(NewTabAddress(before), "");
   EXPECT_TRUE(launcher.launched.empty());
+}
+
+// Answers the input prompt once it is on screen: records what it offers, then confirms with
+// the given text or cancels.
+void AnswerPromptWhenShown(dialogs::Tkxgrabstr& prompt, std::vector<std::string>& offered,
+                           std::optional<std::string> answer) {
+  Glib::signal_timeout().connect(
+      [&prompt, &offered, answer] {
+        if (!prompt.get_visible()) return true;  // look again
+        offered.push_back(prompt.get_title() + " | " + prompt.Label1.get_text() + " | " +
+                          prompt.ComboBox1.get_entry()->get_text());
+        if (answer) {
+          prompt.ComboBox1.get_entry()->set_text(*answer);
+          prompt.OKButton->clicked();
+        } else {
+          prompt.CancelButton->clicked();
+        }
+        return false;
+      },
+      10);
+}
+
+TEST_F(LookupTest, TheInputPromptAsksWhenNothingIsSelected) {
+  app::TForm1& window = Start();
+  dialogs::Tkxgrabstr prompt(&window);
+  window.Prompt = &prompt;
+  Current().selection = "earlier";
+  window.Button5Click();
+  std::vector<std::string> offered;
+
+  FakeBrowser* before = &Current();
+  AnswerPromptWhenShown(prompt, offered, std::nullopt);
+  window.Button5Click();
+  EXPECT_EQ(offered,
+            std::vector<std::string>{"Google Search | Enter Phrase to Look Up :- | earlier"});
+  EXPECT_EQ(form->CurrentBrowser, before);
+
+  AnswerPromptWhenShown(prompt, offered, std::string("typed word"));
+  window.dictbtnClick();
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[1], "Dictionary Search | Enter Phrase to Look Up :- | earlier");
+  EXPECT_EQ(NewTabAddress(before), "http://dict.test/typed+word");
+  EXPECT_EQ(window.LastPhrase, "typed word");
+  window.Prompt = nullptr;
 }
 
 // A key press as the display would deliver it to the main window.
