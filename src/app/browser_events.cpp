@@ -70,6 +70,13 @@ void TForm1::CppWebBrowser1DocumentComplete(host::BrowserControl& sender, const 
   if (PrintMode) Timer[4].Start();
 }
 
+void TForm1::CppWebBrowser1ProgressChange(host::BrowserControl& sender, double progress) {
+  if (&sender != CurrentBrowser) return;
+  const int percent = static_cast<int>(progress * 100 + 0.5);
+  StatusBar1.remove_all_messages();
+  if (percent < 100) StatusBar1.push("Loading " + std::to_string(percent) + " %");
+}
+
 void TForm1::Timer1Timer() {
   const bool busy = CurrentBrowser->Busy();
   if (busy && !BitBtn2.get_sensitive()) {

@@ -100,6 +100,7 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   signal_delete_event().connect([this](GdkEventAny*) { return !FormCloseQuery(); });
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
+        if (RunShortcut(event->keyval, static_cast<GdkModifierType>(event->state))) return true;
         return AppMessage(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
       },
       false);
@@ -317,6 +318,9 @@ void TForm1::ConnectBrowser(host::BrowserControl& browser) {
     CppWebBrowser1DocumentComplete(sender, address);
   };
   browser.OnCloseRequest = [this](host::BrowserControl& sender) { CloseRequestedBy(sender); };
+  browser.OnProgressChange = [this](host::BrowserControl& sender, double progress) {
+    CppWebBrowser1ProgressChange(sender, progress);
+  };
 }
 
 int TForm1::SlotOf(const host::BrowserControl& browser) const {

@@ -171,6 +171,8 @@ class TForm1 : public Gtk::Window {
   void CppWebBrowser1TitleChange(host::BrowserControl& sender, const std::string& title);
   host::BrowserControl* CppWebBrowser1NewWindow2(host::BrowserControl& sender);
   void CppWebBrowser1DocumentComplete(host::BrowserControl& sender, const std::string& address);
+  // The current page's load progress, shown in the status bar while it loads.
+  void CppWebBrowser1ProgressChange(host::BrowserControl& sender, double progress);
   void PlayAnimation(const std::string& clip) { Animate1.Play(clip); }
   void Timer1Timer();
   void silentClick();
@@ -191,6 +193,16 @@ class TForm1 : public Gtk::Window {
   void PageControl1ContextPopup();  // a new tab on the home page
   // A page asked to close itself: its own tab closes, never the program.
   void CloseRequestedBy(host::BrowserControl& sender);
+  // Shows slot n's tab and makes it current.
+  void ShowSlot(int slot);
+  // Shows again the most recently closed tab that is still hidden.
+  void ReopenClosedTab();
+  // Makes the next (step 1) or previous (step -1) shown tab current, round the strip.
+  void MoveToShownTab(int step);
+
+  // --- Keyboard shortcuts (shortcuts.cpp) -----------------------------------------------------
+  // Runs the shortcut of a key press; false when the key is not one.
+  bool RunShortcut(unsigned keyval, GdkModifierType state);
 
   // --- History and favourites (site_lists.cpp) ------------------------------------------------
   // True while the current tab shows the history, the favourites or a dictionary page.
@@ -271,6 +283,7 @@ class TForm1 : public Gtk::Window {
   Gtk::Box layout_;
   Gtk::Box top_row_, button_row_;
   SlotArray<std::string> tab_captions_;
+  std::vector<int> closed_slots_;  // most recently closed last
   std::vector<std::string> address_list_;  // Edit1's items, sorted ignoring letter case
   bool switching_pages_ = false;
 };

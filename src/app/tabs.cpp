@@ -22,18 +22,33 @@ void TForm1::SetHighlight(int slot, bool highlighted) {
 
 void TForm1::NewTab() {
   int target = 1;
-  if (const int active = ActiveSlot(); active > 0) SetHighlight(active, false);
   for (int n = 1; n <= kSlotCount; ++n) {
     if (!SlotShown(n)) {
       target = n;
       break;
     }
   }
+  ShowSlot(target);
+}
+
+void TForm1::ShowSlot(int slot) {
+  if (const int active = ActiveSlot(); active > 0) SetHighlight(active, false);
   switching_pages_ = true;
-  TabSheet[target].show();
-  PageControl1.set_current_page(target - 1);
+  TabSheet[slot].show();
+  PageControl1.set_current_page(slot - 1);
   switching_pages_ = false;
   PageControl1Change();
+}
+
+void TForm1::ReopenClosedTab() {
+  while (!closed_slots_.empty()) {
+    const int slot = closed_slots_.back();
+    closed_slots_.pop_back();
+    if (!SlotShown(slot)) {
+      ShowSlot(slot);
+      return;
+    }
+  }
 }
 
 void TForm1::OpenInNewTab(const std::string& address) {
@@ -79,6 +94,7 @@ bool TForm1::CloseCurrentTab() {
   PageControl1.set_current_page(next - 1);
   TabSheet[closing].hide();
   switching_pages_ = false;
+  closed_slots_.push_back(closing);
   PageControl1Change();
   return true;
 }
@@ -107,6 +123,7 @@ void TForm1::CloseRequestedBy(host::BrowserControl& sender) {
   switching_pages_ = true;
   TabSheet[n].hide();
   switching_pages_ = false;
+  closed_slots_.push_back(n);
 }
 
 }  // namespace app

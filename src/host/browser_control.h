@@ -39,6 +39,9 @@ class BrowserControl {
   virtual std::string LocationURL() const = 0;
   // True keeps the page's own dialogs (script dialogs, permission prompts) quiet.
   virtual void SetSilent(bool silent) = 0;
+  // The page's zoom factor, 1 for its natural size.
+  virtual double Zoom() const = 0;
+  virtual void SetZoom(double zoom) = 0;
 
   // Runs a script in the page and waits for its result as text, processing events meanwhile;
   // nothing when there is no page, the script fails or no answer comes in time.
@@ -92,6 +95,8 @@ class BrowserControl {
   std::function<BrowserControl*(BrowserControl& sender)> OnNewWindow2;
   // Navigation committed and document complete, both; the address is the page's.
   std::function<void(BrowserControl& sender, const std::string& address)> OnDocumentComplete;
+  // The page's load progress changed (0 … 1).
+  std::function<void(BrowserControl& sender, double progress)> OnProgressChange;
   // The page asked to close itself (window.close()).
   std::function<void(BrowserControl& sender)> OnCloseRequest;
   // The number of matches of the last FindText (0 when there are none).

@@ -69,6 +69,7 @@ void WebKitBrowser::Attach(WebKitWebView* view) {
   g_signal_connect(view_, "ready-to-show", G_CALLBACK(OnReadyToShow), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
+  g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
@@ -191,6 +192,12 @@ void WebKitBrowser::OnTitle(GObject* view, GParamSpec*, gpointer self) {
   WebKitBrowser& browser = Self(self);
   const gchar* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
   if (browser.OnTitleChange) browser.OnTitleChange(browser, title ? title : "");
+}
+
+void WebKitBrowser::OnProgress(GObject* view, GParamSpec*, gpointer self) {
+  WebKitBrowser& browser = Self(self);
+  const double progress = webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(view));
+  if (browser.OnProgressChange) browser.OnProgressChange(browser, progress);
 }
 
 void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

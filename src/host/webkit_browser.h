@@ -29,6 +29,8 @@ class WebKitBrowser : public BrowserControl {
   bool Busy() const override;
   std::string LocationURL() const override;
   void SetSilent(bool silent) override { silent_ = silent; }
+  double Zoom() const override { return view_ ? webkit_web_view_get_zoom_level(view_) : 1.0; }
+  void SetZoom(double zoom) override { webkit_web_view_set_zoom_level(View(), zoom); }
   std::optional<std::string> RunScript(const std::string& script) override;
   bool CopySelection() override;  // webkit_clipboard.cpp
   void FindText(const std::string& text, bool match_case) override;  // webkit_find.cpp
@@ -61,6 +63,7 @@ class WebKitBrowser : public BrowserControl {
   static void OnReadyToShow(WebKitWebView*, gpointer self);
   static void OnClose(WebKitWebView*, gpointer self);
   static void OnTitle(GObject*, GParamSpec*, gpointer self);
+  static void OnProgress(GObject*, GParamSpec*, gpointer self);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult*, guint, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);

@@ -25,6 +25,8 @@ class FakeBrowser : public host::BrowserControl {
   bool Busy() const override { return busy; }
   std::string LocationURL() const override { return location; }
   void SetSilent(bool value) override { silent = value; }
+  double Zoom() const override { return zoom; }
+  void SetZoom(double value) override { zoom = value; }
   std::optional<std::string> RunScript(const std::string& script) override;
   // Puts `selection` on the clipboard; with nothing selected it empties the clipboard, as the
   // engine does.
@@ -62,6 +64,7 @@ class FakeBrowser : public host::BrowserControl {
   int scrolls_received = 0;
   bool busy = false;
   bool silent = false;
+  double zoom = 1.0;
   std::string location;
   std::string navigation_error;  // Navigate throws this when set
   std::string script_result;     // what RunScript answers, when not empty
