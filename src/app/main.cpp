@@ -3,26 +3,53 @@
 #include <gtkmm/application.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <iostream>
+#include <optional>
 
+#include "app/command_line.h"
 #include "app/gtk_presenter.h"
 #include "app/main_window.h"
+#include "app/single_instance.h"
 #include "dialogs/find_dialog.h"
 #include "dialogs/prompt_dialog.h"
 #include "dialogs/text_display.h"
 #include "host/webkit_browser.h"
 #include "util/messages.h"
+#include "util/paths.h"
 #include "util/text.h"
 
 int main(int argc, char* argv[]) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << app::UsageText();
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << app::VersionText();
+    return 0;
+  }
   // Software rendering without compositing needs less memory and is as fast on a desktop page.
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   util::LibraryStartup();
+
+  // A browser already running from this folder opens the address itself.
+  const std::string address = app::CommandLineAddress({argv + 1, argv + argc});
+  const bool unattended = app::IsUnattendedRequest(address);
+  if (!unattended && app::HandToRunningInstance(util::ProgramFolder(), address)) return 0;
+
   gtk_init(&argc, &argv);  // takes the toolkit's own options out of the command line
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto application = Gtk::Application::create("", Gio::APPLICATION_NON_UNIQUE);
 
   app::TForm1 form(host::MakeWebKitBrowser, args);
+  std::optional<app::InstanceListener> listener;
+  if (!unattended) {
+    listener.emplace(util::ProgramFolder(), [&form](const std::string& handed) {
+      form.OpenInNewTab(handed);
+      form.present();
+    });
+  }
   dialogs::Tkxgrabstr prompt(&form);
   dialogs::Tkxfind find(&form);
   dialogs::Tkxdsply display(find, &form);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "app/command_line.h"
 #include "app/session.h"
 #include "app/window_geometry.h"
 #include "util/file_checks.h"
@@ -16,6 +17,8 @@
 #include "util/paths.h"
 #include "util/settings.h"
 #include "util/text.h"
+
+extern "C" GResource* kxbrowser_resources_get_resource();
 
 namespace app {
 namespace {
@@ -66,6 +69,7 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
       top_row_(Gtk::ORIENTATION_HORIZONTAL),
       button_row_(Gtk::ORIENTATION_HORIZONTAL) {
   set_title(kMainCaption);
+  SetWindowIcon();
   set_default_size(kDesignClientSize.width, kDesignClientSize.height);
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kStyle);
@@ -128,6 +132,15 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   Timer[5].Start();
   ConnectLookupButtons();
   ConnectPageTools();
+}
+
+void TForm1::SetWindowIcon() {
+  kxbrowser_resources_get_resource();  // the artwork compiled into the program
+  try {
+    set_icon(Gdk::Pixbuf::create_from_resource("/kxbrowser/kxbrowser.svg", 64, 64));
+  } catch (const Glib::Error&) {
+    set_icon_name("web-browser");  // no SVG support: the theme's browser icon
+  }
 }
 
 TForm1::~TForm1() {
@@ -363,8 +376,7 @@ void TForm1::CreateStringsFile(const std::string& start) {
 }
 
 std::string TForm1::StartAddressFromCommandLine(const std::string& session_text) const {
-  if (args_.size() >= 2) return args_[0] + args_[1];
-  if (args_.size() == 1) return args_[0];
+  if (!args_.empty()) return CommandLineAddress(args_);
   if (!session_text.empty()) return ParseSession(session_text).address;
   return util::StartPage();
 }

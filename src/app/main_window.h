@@ -100,6 +100,8 @@ class TForm1 : public Gtk::Window {
   // Start-up step: a snapshot "{…}" or print "[…]" request in the start address; replaces it by
   // the page's address and returns true when there is one (unattended.cpp).
   bool ReadUnattendedRequest(std::string& start);
+  // The program's icon, compiled into it.
+  void SetWindowIcon();
   // A new strings file: the user's full name and organisation, or the start address.
   void CreateStringsFile(const std::string& start);
 

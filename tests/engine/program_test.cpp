@@ -25,6 +25,27 @@ TEST(Program, ShowsThePageGivenOnTheCommandLineWithItsTitleInTheCaption) {
   EXPECT_TRUE(program.Running());
 }
 
+TEST(Program, ASecondStartHandsItsAddressToTheRunningProgramAndEnds) {
+  utiltest::TempDir dir;
+  utiltest::WriteBytes(dir / "one.html", "<html><head><title>First Start</title></head></html>");
+  utiltest::WriteBytes(dir / "two.html", "<html><head><title>Second Start</title></head></html>");
+  testsupport::ProgramRun first(dir.path(), {dir / "one.html"});
+  ASSERT_TRUE(WaitUntil([] { return SomeWindowTitled("KX Browser - First Start"); }, 60000));
+
+  testsupport::ProgramRun second(dir.path(), {dir / "two.html"});
+  EXPECT_EQ(second.WaitForExit(30000), 0);
+  EXPECT_TRUE(WaitUntil([] { return SomeWindowTitled("KX Browser - Second Start"); }, 60000));
+  EXPECT_TRUE(first.Running());
+}
+
+TEST(Program, HelpAndVersionPrintAndEnd) {
+  utiltest::TempDir dir;
+  for (const char* option : {"--help", "--version"}) {
+    testsupport::ProgramRun run(dir.path(), {option});
+    EXPECT_EQ(run.WaitForExit(30000), 0) << option;
+  }
+}
+
 using testsupport::EngineWindowTest;
 
 TEST_F(EngineWindowTest, AnAddressThatCannotLoadShowsTheEngineErrorPageAndNothingBreaks) {

@@ -16,7 +16,7 @@ ProgramRun::ProgramRun(const std::string& folder, const std::vector<std::string>
                        const std::vector<std::string>& extra_env) {
   const std::string program = folder + "/kxbrowser";
   std::filesystem::copy_file(KX_BROWSER_EXE, program,
-                             std::filesystem::copy_options::overwrite_existing);
+                             std::filesystem::copy_options::skip_existing);  // it may be running
   stderr_path_ = folder + "/stderr.txt";
   pid_ = fork();
   if (pid_ == 0) {
