@@ -1,0 +1,162 @@
+// The unattended print mode end to end: a private CUPS server of the test's own, with a printer
+// that writes PDF files (cups-pdf), receives the page. Where CUPS cannot be started here, the test
+// is skipped with the reason.
+#include <gtest/gtest.h>
+#include <glib.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "support/program_run.h"
+#include "support/wait_until.h"
+#include "unit/util_test_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a command to its end; true when it succeeded. Output goes to *output when given.
+bool Command(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             std::string* output = nullptr) {
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  gchar** environment = g_get_environ();
+  for (const auto& assignment : env) {
+    const auto eq = assignment.find('=');
+    environment = g_environ_setenv(environment, assignment.substr(0, eq).c_str(),
+                                   assignment.substr(eq + 1).c_str(), TRUE);
+  }
+  gchar* out = nullptr;
+  gint status = -1;
+  const bool ran = g_spawn_sync(nullptr, args.data(), environment, G_SPAWN_SEARCH_PATH, nullptr,
+                                nullptr, &out, nullptr, &status, nullptr);
+  g_strfreev(environment);
+  if (output && out) *output = out;
+  g_free(out);
+  return ran && g_spawn_check_wait_status(status, nullptr);
+}
+
+// A cupsd of our own: its configuration, spool and logs in a folder of ours, reached through its
+// own socket only. A folder the filters (run as another user) can enter.
+class PrivateCups {
+ public:
+  PrivateCups() {
+    gchar* made = g_dir_make_tmp("kxcups-XXXXXX", nullptr);
+    if (!made) return;
+    root_ = made;
+    g_free(made);
+    chmod(root_.c_str(), 0755);
+    for (const char* sub : {"spool", "tmp", "cache", "state", "log"}) fs::create_directory(root_ + "/" + sub);
+    chmod((root_ + "/tmp").c_str(), 01777);
+    socket_ = root_ + "/cups.sock";
+    utiltest::WriteBytes(root_ + "/cupsd.conf",
+                         "Listen " + socket_ + "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                         "DefaultAuthType None\n<Location />\n Order allow,deny\n Allow all\n"
+                         "</Location>\n<Policy default>\n <Limit All>\n  Order allow,deny\n"
+                         "  Allow all\n </Limit>\n</Policy>\n");
+    utiltest::WriteBytes(root_ + "/cups-files.conf",
+                         "ServerRoot " + root_ + "\nRequestRoot " + root_ + "/spool\nTempDir " +
+                             root_ + "/tmp\nCacheDir " + root_ + "/cache\nStateDir " + root_ +
+                             "/state\nErrorLog " + root_ + "/log/error_log\nAccessLog " + root_ +
+                             "/log/access_log\nPageLog " + root_ +
+                             "/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+                             "FileDevice No\n");
+  }
+  ~PrivateCups() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!root_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(root_, ignored);
+    }
+  }
+
+  // Starts the server and adds the PDF printer as the default; the reason when it cannot.
+  std::string Start() {
+    if (root_.empty()) return "no scratch folder";
+    for (const char* needed : {"/usr/sbin/cupsd", "/usr/lib/cups/backend/cups-pdf",
+                               "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"}) {
+      if (!fs::exists(needed)) return std::string(needed) + " is not installed (cups, printer-driver-cups-pdf)";
+    }
+    if (!g_find_program_in_path("lpadmin")) return "lpadmin is not installed (cups-client)";
+    if (geteuid() != 0) return "the cups-pdf backend needs a server running as root";
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (root_ + "/cupsd.conf").c_str(), "-s",
+            (root_ + "/cups-files.conf").c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (!testsupport::WaitUntil([&] { return Command({"lpstat", "-r"}, Env()); }, 20000)) {
+      return "cupsd did not start: " + utiltest::ReadBytes(root_ + "/log/error_log");
+    }
+    if (!Command({"lpadmin", "-p", "PDF", "-v", "cups-pdf:/", "-E", "-P",
+                  "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"},
+                 Env()) ||
+        !Command({"lpadmin", "-d", "PDF"}, Env())) {
+      return "the PDF printer could not be added";
+    }
+    return "";
+  }
+  std::vector<std::string> Env() const { return {"CUPS_SERVER=" + socket_}; }
+  std::string Log() const { return utiltest::ReadBytes(root_ + "/log/error_log"); }
+
+ private:
+  std::string root_, socket_;
+  pid_t pid_ = -1;
+};
+
+// cups-pdf writes into the job owner's "PDF" folder.
+std::string PdfFolder() {
+  const passwd* user = getpwuid(geteuid());
+  return std::string(user && user->pw_dir ? user->pw_dir : "/root") + "/PDF";
+}
+
+std::set<std::string> PdfFiles() {
+  std::set<std::string> files;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(PdfFolder(), ignored)) {
+    if (entry.path().extension() == ".pdf") files.insert(entry.path());
+  }
+  return files;
+}
+
+TEST(PrintMode, APrintRequestPrintsThePageOnTheNamedOrDefaultPrinterAndEnds) {
+  PrivateCups cups;
+  if (const std::string reason = cups.Start(); !reason.empty()) GTEST_SKIP() << reason;
+
+  utiltest::TempDir dir;
+  utiltest::WriteBytes(dir / "print.html",
+                       "<!DOCTYPE html><html><head><title>Printed</title></head><body>"
+                       "<h1>A page on paper</h1></body></html>");
+  for (const std::string printer : {"PDF", "No Such Printer"}) {
+    const std::set<std::string> before = PdfFiles();
+    testsupport::ProgramRun program(dir.path(), {"[file://" + (dir / "print.html") + ";" + printer + "]"},
+                                    cups.Env());
+    EXPECT_EQ(program.WaitForExit(120000), 0) << utiltest::ReadBytes(program.stderr_path());
+    std::string made;
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] {
+          for (const auto& file : PdfFiles()) {
+            if (!before.count(file)) made = file;
+          }
+          return !made.empty();
+        },
+        60000))
+        << "no PDF arrived for printer " << printer << "\n" << cups.Log();
+    if (made.empty()) continue;
+    const std::string pdf = utiltest::ReadBytes(made);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("/Type/Page"), std::string::npos);
+    fs::remove(made);
+  }
+}
+
+}  // namespace
