@@ -87,10 +87,14 @@ struct WebKitBrowser::FailureEvents {
     const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                           ? "it used more memory than allowed"
                           : "its process ended unexpectedly";
+    // Reloading would show this page again: the button loads the page's address afresh.
+    gchar* quoted = g_strescape(uri.c_str(), nullptr);
     const std::string body =
         "<h1>This page stopped working</h1><p>The page " + Escape(uri) + " is gone because " +
-        why + ".</p><p><button id=\"reload\" onclick=\"location.reload()\">Reload</button></p>";
-    // Under the page's own address, so that reloading loads the page again.
+        why + ".</p><p><button id=\"reload\" onclick=\"" + Escape("location.replace(\"" +
+        std::string(quoted) + "\")") + "\">Reload</button></p>";
+    g_free(quoted);
+    // Under the page's own address, which stays in the address box.
     webkit_web_view_load_alternate_html(view, ErrorPage("No page to display: page crashed", body)
                                                   .c_str(),
                                         uri.empty() ? "about:blank" : uri.c_str(), nullptr);

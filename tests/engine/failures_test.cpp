@@ -1,0 +1,177 @@
+// When the engine cannot show a page as asked: a crashed page process, a certificate nobody
+// vouches for, a server asking for a password, and the prompts a silent browser refuses.
+#include "support/engine_fixture.h"
+#include "support/http_server.h"
+#include "support/tls_server.h"
+
+namespace {
+
+using testsupport::EngineWindowTest;
+using testsupport::HttpServer;
+using testsupport::WaitUntil;
+
+WebKitWebView* ViewOf(app::TForm1& form, int slot) {
+  auto* browser = dynamic_cast<host::WebKitBrowser*>(&form.CppWebBrowser(slot));
+  return browser ? browser->View() : nullptr;
+}
+
+bool TitleHas(app::TForm1& form, int slot, const std::string& part) {
+  return form.TabTitle[slot].find(part) != std::string::npos;
+}
+
+// A left click on the middle of a page's element, as the user's pointer gives it.
+bool ClickElement(app::TForm1& form, int slot, const std::string& id) {
+  const std::optional<std::string> point = form.CppWebBrowser(slot).RunScript(
+      "(function(){var e=document.getElementById('" + id + "');if(!e)return '';"
+      "var r=e.getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
+  double x = 0, y = 0;
+  if (!point || std::sscanf(point->c_str(), "%lf %lf", &x, &y) != 2) return false;
+  GtkWidget* view = GTK_WIDGET(ViewOf(form, slot));
+  GdkWindow* window = gtk_widget_get_window(view);
+  if (!window) return false;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  for (GdkEventType type : {GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    if (type == GDK_MOTION_NOTIFY) {
+      event->motion.window = GDK_WINDOW(g_object_ref(window));
+      event->motion.time = GDK_CURRENT_TIME;
+      event->motion.x = x;
+      event->motion.y = y;
+    } else {
+      event->button.window = GDK_WINDOW(g_object_ref(window));
+      event->button.time = GDK_CURRENT_TIME;
+      event->button.x = x;
+      event->button.y = y;
+      event->button.button = 1;
+      event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    }
+    if (pointer) gdk_event_set_device(event, pointer);
+    gtk_widget_event(view, event);
+    gdk_event_free(event);
+  }
+  return true;
+}
+
+TEST_F(EngineWindowTest, AKilledPageProcessShowsAnErrorPageAndReloadBringsThePageBack) {
+  HttpServer server;
+  server.Route("/page", {200, "text/html", "<title>Alive</title><p>here</p>", 0, {}});
+  app::TForm1& form = Start({server.Url("/page")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Alive"; }));
+
+  webkit_web_view_terminate_web_process(ViewOf(form, 1));
+  ASSERT_TRUE(WaitUntil([&] { return TitleHas(form, 1, "page crashed"); })) << form.TabTitle[1];
+  EXPECT_TRUE(form.get_visible());
+  EXPECT_EQ(form.CppWebBrowser(1).LocationURL(), server.Url("/page"));
+  ASSERT_TRUE(WaitUntil([&] { return !form.CppWebBrowser(1).Busy(); }));
+
+  ASSERT_TRUE(ClickElement(form, 1, "reload"));
+  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Alive"; })) << form.TabTitle[1];
+  EXPECT_EQ(form.CppWebBrowser(1).RunScript("document.body.textContent"), "here");
+}
+
+TEST_F(EngineWindowTest, ACrashInOneTabLeavesTheOtherTabsWorking) {
+  app::TForm1& form = Start({Page("one.html", "One")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "One"; }));
+  form.OpenInNewTab(Page("two.html", "Two"));
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[2] == "Two"; }));
+  webkit_web_view_terminate_web_process(ViewOf(form, 2));
+  ASSERT_TRUE(WaitUntil([&] { return TitleHas(form, 2, "page crashed"); }));
+  EXPECT_EQ(form.CppWebBrowser(1).RunScript("document.title"), "One");
+}
+
+TEST_F(EngineWindowTest, AnUntrustedCertificateGivesAnErrorPageUntilTheUserProceeds) {
+  testsupport::TlsServer server;
+  server.Route("/", "<html><head><title>Secret Page</title></head><body>inside</body></html>");
+  app::TForm1& form = Start({server.Url("/")});
+  ASSERT_TRUE(WaitUntil([&] { return TitleHas(form, 1, "certificate not valid"); }))
+      << form.TabTitle[1];
+  ASSERT_TRUE(WaitUntil([&] { return !form.CppWebBrowser(1).Busy(); }));
+  const std::optional<std::string> text = form.CppWebBrowser(1).RunScript("document.body.innerText");
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("not signed by an authority this computer trusts"), std::string::npos) << *text;
+  EXPECT_NE(text->find("Proceed to 127.0.0.1"), std::string::npos) << *text;
+  EXPECT_EQ(server.PagesServed(), 0);
+
+  ASSERT_TRUE(ClickElement(form, 1, "proceed"));
+  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Secret Page"; })) << form.TabTitle[1];
+  EXPECT_EQ(form.CppWebBrowser(1).RunScript("document.body.textContent"), "inside");
+}
+
+struct AuthCase {
+  bool silent;
+  std::optional<host::BrowserControl::Credentials> answer;
+  int questions;
+  const char* title;
+};
+
+class AuthenticationTest : public EngineWindowTest,
+                           public ::testing::WithParamInterface<AuthCase> {};
+
+TEST_P(AuthenticationTest, AServerAskingForAPasswordIsAnsweredFromTheDialogUnlessSilent) {
+  const AuthCase& c = GetParam();
+  HttpServer server;
+  // "kx:secret" in Base64; the server wants exactly that.
+  HttpServer::Response ask{401, "text/html", "<title>Refused</title>", 0,
+                           {{"WWW-Authenticate", "Basic realm=\"Staff\""}}};
+  server.Route("/private", ask);
+  app::TForm1& form = Start({Page("start.html", "Start")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Start"; }));
+  form.silent.set_active(c.silent);
+  form.silentClick();
+  std::vector<std::string> asked;
+  form.AskCredentials = [&](const std::string& host, const std::string& realm) {
+    asked.push_back(host + " " + realm);
+    if (c.answer) server.Route("/private", {200, "text/html", "<title>Welcome</title>", 0, {}});
+    return c.answer;
+  };
+  form.CppWebBrowser(1).Navigate(server.Url("/private"));
+  // A cancelled request ends the load: the page before it stays.
+  ASSERT_TRUE(WaitUntil([&] {
+    return !server.Requests().empty() && !form.CppWebBrowser(1).Busy() && form.TabTitle[1] == c.title;
+  })) << form.TabTitle[1];
+  ASSERT_EQ(static_cast<int>(asked.size()), c.questions);
+  if (c.questions > 0) {
+    EXPECT_EQ(asked[0], "127.0.0.1 Staff");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AuthenticationTest,
+    ::testing::Values(AuthCase{false, host::BrowserControl::Credentials{"kx", "secret"}, 1, "Welcome"},
+                      AuthCase{false, std::nullopt, 1, "Start"},
+                      AuthCase{true, host::BrowserControl::Credentials{"kx", "secret"}, 0,
+                               "Start"}));
+
+TEST_F(EngineWindowTest, ASilentBrowserRefusesFileChoosersAndPermissionPrompts) {
+  app::TForm1& form = Start({Page("ask.html", "Ask", "<input type=file id=file>")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Ask"; }));
+  form.silent.set_active(true);
+  form.silentClick();
+  // Asked for: seen by a hook before any handler; shown: reached a handler after ours.
+  static int asked = 0, shown = 0;
+  asked = shown = 0;
+  const guint signal = g_signal_lookup("run-file-chooser", WEBKIT_TYPE_WEB_VIEW);
+  const gulong hook = g_signal_add_emission_hook(
+      signal, 0, [](GSignalInvocationHint*, guint, const GValue*, gpointer) -> gboolean {
+        ++asked;
+        return TRUE;
+      },
+      nullptr, nullptr);
+  g_signal_connect_after(ViewOf(form, 1), "run-file-chooser",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest*, gpointer) {
+                           ++shown;
+                           return FALSE;
+                         }),
+                         nullptr);
+  ASSERT_TRUE(ClickElement(form, 1, "file"));
+  EXPECT_TRUE(WaitUntil([&] { return asked > 0; }));
+  g_signal_remove_emission_hook(signal, hook);
+  EXPECT_EQ(shown, 0);
+
+  form.CppWebBrowser(1).RunScript(
+      "navigator.geolocation.getCurrentPosition(()=>{document.title='Allowed'},"
+      "e=>{document.title='Denied '+e.code});1");
+  EXPECT_TRUE(WaitUntil([&] { return TitleHas(form, 1, "Denied"); })) << form.TabTitle[1];
+}
+
+}  // namespace
