@@ -331,6 +331,7 @@ void TForm1::ConnectBrowser(host::BrowserControl& browser) {
     CppWebBrowser1DocumentComplete(sender, address);
   };
   browser.OnCloseRequest = [this](host::BrowserControl& sender) { CloseRequestedBy(sender); };
+  ConnectDownloadEvents(browser);  // downloads.cpp
   browser.OnProgressChange = [this](host::BrowserControl& sender, double progress) {
     CppWebBrowser1ProgressChange(sender, progress);
   };

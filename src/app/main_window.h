@@ -265,6 +265,22 @@ class TForm1 : public Gtk::Window {
   void saybtnClick();
   void saybtnContextPopup();
 
+  // --- Downloads and server questions (downloads.cpp) -----------------------------------------
+  // Connects a browser's download and authentication events.
+  void ConnectDownloadEvents(host::BrowserControl& browser);
+  // Where to save a download offered under this name; "" cancels it. A save dialog that starts
+  // in the user's download folder, unless replaced.
+  std::function<std::string(const std::string& suggested_name)> ChooseDownloadFile;
+  // A user name and password for a server; nothing cancels. A dialog unless replaced.
+  std::function<std::optional<host::BrowserControl::Credentials>(const std::string& host,
+                                                                 const std::string& realm)>
+      AskCredentials;
+  // Closing the program while downloads run: asks whether to cancel them; false keeps the
+  // program (and its downloads) running.
+  bool ConfirmCloseWithDownloads();
+  // The user's download folder (the home folder when there is none).
+  static std::string DownloadFolder();
+
  private:
   void BuildTopBar();
   void BuildPageArea();

@@ -31,6 +31,10 @@ bool TForm1::FormCloseQuery() {
     CloseTabRequested = false;
     return false;
   }
+  if (!ConfirmCloseWithDownloads()) {  // downloads.cpp: the user keeps the downloads running
+    CloseTabRequested = false;
+    return false;
+  }
   CurrentBrowser->Stop();
   PlayAnimation("rolly");
   unmaximize();

@@ -83,6 +83,10 @@ class BrowserControl {
   // page shown failed to load, "" when it did not (or before watching began).
   virtual void WatchLoadErrors() = 0;
   virtual std::string LoadError() const = 0;
+  // Downloads of this control still running; CancelDownloads stops them and removes what they
+  // had written (no event follows).
+  virtual int DownloadsInProgress() const = 0;
+  virtual void CancelDownloads() = 0;
 
   // The slot this control belongs to (1 … 100); 0 when it belongs to none.
   int Tag = 0;
@@ -101,6 +105,27 @@ class BrowserControl {
   std::function<void(BrowserControl& sender)> OnCloseRequest;
   // The number of matches of the last FindText (0 when there are none).
   std::function<void(BrowserControl& sender, unsigned matches)> OnFindMatches;
+  // A response the page cannot show is downloaded: the handler returns the file to save it as
+  // ("" cancels). The file appears under that name only once it is complete; a failed download
+  // leaves nothing there.
+  std::function<std::string(BrowserControl& sender, const std::string& suggested_name)>
+      OnDownloadStarted;
+  // Bytes received so far and the size announced by the server (0 when unknown).
+  std::function<void(BrowserControl& sender, const std::string& file, std::uint64_t received,
+                     std::uint64_t total)>
+      OnDownloadProgress;
+  std::function<void(BrowserControl& sender, const std::string& file)> OnDownloadFinished;
+  std::function<void(BrowserControl& sender, const std::string& file, const std::string& reason)>
+      OnDownloadFailed;
+  // A server asks for a user name and password (HTTP authentication); nothing cancels. Never
+  // asked while the control is silent: the request is cancelled.
+  struct Credentials {
+    std::string user;
+    std::string password;
+  };
+  std::function<std::optional<Credentials>(BrowserControl& sender, const std::string& host,
+                                           const std::string& realm)>
+      OnAuthenticate;
 };
 
 using BrowserFactory = std::function<std::unique_ptr<BrowserControl>()>;

@@ -75,11 +75,13 @@ void WebKitBrowser::Attach(WebKitWebView* view) {
   g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(OnPermission), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  ConnectEngineEvents();  // webkit_downloads.cpp, webkit_failures.cpp
 }
 
 void WebKitBrowser::DropView() {
   if (!view_) return;
   g_signal_handlers_disconnect_by_data(view_, this);
+  DisconnectEngineEvents();
   GtkWidget* widget = GTK_WIDGET(view_);
   if (gtk_widget_get_parent(widget)) {
     gtk_container_remove(GTK_CONTAINER(container_.gobj()), widget);
@@ -220,8 +222,10 @@ gboolean WebKitBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpoi
 }
 
 gboolean WebKitBrowser::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                       WebKitPolicyDecisionType type, gpointer) {
+                                       WebKitPolicyDecisionType type, gpointer self) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return Self(self).DecideResponse(decision);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  if (Self(self).DecideProceed(decision)) return TRUE;
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);

@@ -47,6 +47,8 @@ class WebKitBrowser : public BrowserControl {
   std::optional<std::string> PageSource() override;  // webkit_save.cpp
   void WatchLoadErrors() override;                    // webkit_load_errors.cpp
   std::string LoadError() const override;
+  int DownloadsInProgress() const override;  // webkit_downloads.cpp
+  void CancelDownloads() override;
 
   // The web view, created on first use.
   WebKitWebView* View();
@@ -78,6 +80,19 @@ class WebKitBrowser : public BrowserControl {
   // tab (webkit_capture.cpp).
   struct SnapshotLayout;
   std::unique_ptr<SnapshotLayout, void (*)(SnapshotLayout*)> snapshot_layout_{nullptr, nullptr};
+  // Downloads, crashes, certificate errors, authentication and file prompts: handlers connected
+  // by Attach (webkit_downloads.cpp, webkit_failures.cpp).
+  struct DownloadEvents;
+  struct FailureEvents;
+  void ConnectEngineEvents();
+  void ConnectFailureEvents();
+  void DisconnectEngineEvents();
+  // Parts of OnDecidePolicy: a response the view cannot show becomes a download; the click on
+  // an error page's "Proceed" link. True when the decision was taken.
+  bool DecideResponse(WebKitPolicyDecision* decision);
+  bool DecideProceed(WebKitPolicyDecision* decision);
+  struct DownloadList;
+  std::unique_ptr<DownloadList, void (*)(DownloadList*)> downloads_{nullptr, nullptr};
 };
 
 // The factory the program passes to its main window.

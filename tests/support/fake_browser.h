@@ -48,6 +48,12 @@ class FakeBrowser : public host::BrowserControl {
   std::optional<std::string> PageSource() override { return page_source; }
   void WatchLoadErrors() override { calls.push_back("WatchLoadErrors"); }
   std::string LoadError() const override { return load_error; }
+  int DownloadsInProgress() const override { return downloads_in_progress; }
+  void CancelDownloads() override {
+    calls.push_back("CancelDownloads");
+    downloads_in_progress = 0;
+  }
+  int downloads_in_progress = 0;
 
   // Raising events as the engine would.
   void RaiseTitle(const std::string& title);

@@ -98,7 +98,10 @@ void HttpServer::Serve(GSocketConnection* connection) {
 
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + Reason(response.status) +
                      "\r\nContent-Type: " + response.content_type +
-                     "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                     "\r\nContent-Length: " +
+                     std::to_string(response.content_length >= 0
+                                        ? static_cast<unsigned long long>(response.content_length)
+                                        : response.body.size()) +
                      "\r\nConnection: close\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += "\r\n";
