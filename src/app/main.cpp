@@ -67,5 +67,5 @@ int main(int argc, char* argv[]) {
   });
   const int status = application->run(form);
   util::SetMessagePresenter(nullptr);
-  return status;
+  return status != 0 ? status : form.ExitStatus;
 }

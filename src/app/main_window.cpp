@@ -429,10 +429,9 @@ void TForm1::Timer5Timer() {
 
   SetAddressList(SplitLines(util::ReadTextFile(AddressListFile)));
   const std::string session_text = util::ReadTextFile(SessionFile);
-  ObtainVoices();
-
   std::string start = StartAddressFromCommandLine(session_text);
   FirstPage = start;
+  if (!IsUnattendedRequest(start)) ObtainVoices();  // nothing speaks in an unattended run
   if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(StringsFile)) {
     CreateStringsFile(start);
   }

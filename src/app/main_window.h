@@ -80,6 +80,7 @@ class TForm1 : public Gtk::Window {
   int SnapshotWidth = 0, SnapshotHeight = 0, SnapshotLeft = 0, SnapshotTop = 0;
   int PageScrollHeight = 0, PageScrollWidth = 0;
   bool PrintMode = false, SnapshotInProgress = false, CloseTabRequested = false;
+  int ExitStatus = 0;  // the program's exit status: 1 after an unattended run failed
   std::string PrinterName;
   // Windows that stop key rerouting while they are on screen (set by whoever creates them).
   Gtk::Window* TextDisplayWindow = nullptr;

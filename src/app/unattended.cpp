@@ -2,10 +2,8 @@
 // by themselves: after the picture is saved or the page printed, or with a failure status and
 // the reason on standard error when the page cannot be loaded, saved or printed, or when the
 // run is still going long after its page should have been done.
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 
 #include "app/main_window.h"
@@ -68,10 +66,8 @@ void TForm1::FailUnattendedRun(const std::string& reason) {
   Timer[3].Stop();
   Timer[4].Stop();
   std::cerr << "kxbrowser: " << util::ReplaceSubstring(reason, "\r\n", ": ", true) << std::endl;
-  FormCloseQuery();  // the session is saved as on any close
-  std::fflush(nullptr);
-  // The toolkit's loop would end the program with success; this run failed.
-  _exit(1);
+  ExitStatus = 1;
+  close();  // the session is saved as on any close
 }
 
 }  // namespace app
