@@ -34,7 +34,9 @@ test: test-deps build
 test-asan: test-deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS) --target unit_tests gui_tests
-	$(XVFB) sh -c 'cd build-asan && ctest --output-on-failure -R "^(unit|gui)$$"'
+	$(XVFB) env LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		sh -c 'cd build-asan && ctest --output-on-failure -R "^(unit|gui)$$"'
 
 fuzz: deps
 	@./scripts/install-packages.sh clang libclang-rt-14-dev
