@@ -1,0 +1,96 @@
+# Shared by the bench scripts (sourced, not run): the virtual display, peers, pages, medians and
+# the table rows.
+
+BENCH_WIDTH=1280
+BENCH_HEIGHT=1024
+
+# Installs the Debian packages named when their programs are missing (we run as root).
+ensure_packages() {
+  local missing=()
+  local pair
+  for pair in "$@"; do  # program:package
+    command -v "${pair%%:*}" >/dev/null 2>&1 || missing+=("${pair#*:}")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing ${missing[*]} ..." >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2
+}
+
+# Starts a private Xvfb (never reset between clients) and exports DISPLAY; stopped by stop_display.
+start_display() {
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "${BENCH_WIDTH}x${BENCH_HEIGHT}x24" -noreset -nolisten tcp >/dev/null 2>&1 &
+    BENCH_XVFB_PID=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 100); do
+      [ -e "/tmp/.X11-unix/X$n" ] && return 0
+      sleep 0.05
+    done
+    kill "$BENCH_XVFB_PID" 2>/dev/null
+  done
+  echo "could not start Xvfb" >&2
+  return 1
+}
+
+stop_display() {
+  [ -n "${BENCH_XVFB_PID:-}" ] && kill "$BENCH_XVFB_PID" 2>/dev/null && wait "$BENCH_XVFB_PID" 2>/dev/null
+  BENCH_XVFB_PID=
+}
+
+# Serves folder $1 over loopback HTTP; sets BENCH_HTTP_PORT; stopped by stop_server.
+start_server() {
+  BENCH_HTTP_PORT=$((20000 + RANDOM % 20000))
+  python3 -m http.server "$BENCH_HTTP_PORT" --bind 127.0.0.1 --directory "$1" >/dev/null 2>&1 &
+  BENCH_HTTP_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    python3 - "$BENCH_HTTP_PORT" <<'PY' 2>/dev/null && return 0
+import socket, sys
+socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
+PY
+    sleep 0.05
+  done
+  return 1
+}
+
+stop_server() {
+  [ -n "${BENCH_HTTP_PID:-}" ] && kill "$BENCH_HTTP_PID" 2>/dev/null && wait "$BENCH_HTTP_PID" 2>/dev/null
+  BENCH_HTTP_PID=
+}
+
+# A medium page: about 120 KB of text in sections, a table and styles, titled "$2".
+write_medium_page() {
+  local file=$1 title=$2
+  {
+    printf '<!DOCTYPE html><html><head><meta charset="utf-8"><title>%s</title>' "$title"
+    printf '<style>body{font-family:sans-serif;margin:2em}h2{color:#345}td{border:1px solid #ccc;padding:2px 6px}</style></head><body><h1>%s</h1>' "$title"
+    local s
+    for s in $(seq 1 40); do
+      printf '<h2>Section %d</h2><p>' "$s"
+      for _ in $(seq 1 12); do printf 'Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore. '; done
+      printf '</p><table><tr><td>%d</td><td>alpha</td><td>beta</td><td>gamma</td></tr><tr><td>x</td><td>y</td><td>z</td><td>w</td></tr></table>' "$s"
+    done
+    printf '</body></html>\n'
+  } >"$file"
+}
+
+# The median of the numbers given.
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {if (NR==0) print "n/a"; else if (NR%2) print v[(NR+1)/2]; else printf "%.3f\n", (v[NR/2]+v[NR/2+1])/2}'
+}
+
+# One row of the table: measure, our figure, the peer's name and figure, unit, goal text.
+# The ratio is ours / peer's.
+row() {
+  local measure=$1 ours=$2 peer=$3 theirs=$4 unit=$5 goal=$6
+  local ratio
+  ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {if (b+0 > 0 && a ~ /^[0-9.]+$/) printf "%.2f", a/b; else print "-"}')
+  printf '%-34s %10s %-8s %-22s %10s %6s  %s\n' "$measure" "$ours" "$unit" "$peer" "$theirs" "$ratio" "$goal"
+}
+
+table_header() {
+  printf '%-34s %10s %-8s %-22s %10s %6s  %s\n' "measure" "kxbrowser" "unit" "peer" "peer's" "ratio" "goal"
+}

@@ -1,0 +1,111 @@
+#!/bin/bash
+# Memory: summed resident memory (and proportional memory) of the whole process tree with 1 page, 10 pages in 10 tabs, and 100 tabs restored from a session but not yet visited, against surf and GNOME Web.
+set -u
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+runs=${BENCH_MEMORY_RUNS:-3}
+settle=${BENCH_SETTLE_S:-4}
+probe=$build/bench/window_probe
+ensure_packages Xvfb:xvfb surf:surf epiphany:epiphany-browser dbus-run-session:dbus-daemon
+
+work=$(mktemp -d /tmp/kx_memory_bench.XXXXXX)
+trap 'stop_server; stop_display; rm -rf "$work"' EXIT
+mkdir -p "$work/site"
+for n in $(seq 1 10); do write_medium_page "$work/site/page$n.html" "Medium $n"; done
+start_server "$work/site" || exit 1
+start_display || exit 1
+"$probe" pointer
+url() { echo "http://127.0.0.1:$BENCH_HTTP_PORT/page$1.html"; }
+
+# Starts "$@" in a session of its own; sets group.
+spawn() {
+  setsid "$@" >/dev/null 2>&1 &
+  group=$!
+}
+# Waits for the caption, lets the processes settle, prints "RSS_KB PSS_KB", ends the group.
+measure_and_end() {
+  local caption=$1 figures=""
+  if "$probe" wait "$caption" 60000 >/dev/null; then
+    sleep "$settle"
+    figures=$("$probe" memory "$group")
+  else
+    echo "no window with \"$caption\"" >&2
+  fi
+  kill -TERM -- "-$group" 2>/dev/null
+  sleep 1
+  kill -KILL -- "-$group" 2>/dev/null
+  wait "$group" 2>/dev/null
+  echo "${figures:-0 0 0}" | awk '{print $1, $2}'
+}
+
+kx_folder() {
+  local folder=$work/kx-$1
+  rm -rf "$folder" && mkdir -p "$folder" && cp "$build/kxbrowser" "$folder/"
+  echo "$folder"
+}
+kx_one() {
+  local folder; folder=$(kx_folder one)
+  HOME=$work/home spawn "$folder/kxbrowser" "$(url 1)"
+  measure_and_end "KX Browser - Medium 1"
+}
+kx_ten() {
+  local folder; folder=$(kx_folder ten)
+  HOME=$work/home spawn "$folder/kxbrowser" "$(url 1)"
+  "$probe" wait "KX Browser - Medium 1" 60000 >/dev/null
+  local n
+  for n in $(seq 2 10); do  # the running browser opens each in a new tab
+    HOME=$work/home "$folder/kxbrowser" "$(url "$n")" >/dev/null 2>&1
+    "$probe" wait "KX Browser - Medium $n" 60000 >/dev/null
+  done
+  measure_and_end "KX Browser - Medium 10"
+}
+kx_restored() {
+  local folder; folder=$(kx_folder restored)
+  local dot=$'\xC2\xB7'
+  {
+    printf '%s%s0,0,1024,768' "$(url 1)" "$dot"
+    local n
+    for n in $(seq 1 100); do
+      printf '\r\n%s?tab=%d%sMedium %d%s0' "$(url $(((n - 1) % 10 + 1)))" "$n" "$dot" "$n" "$dot"
+    done
+  } >"$folder/kxbrowser.url"
+  # The first tab's address starts the program, so that tab is shown and loads; 99 stay unvisited.
+  HOME=$work/home spawn "$folder/kxbrowser" "$(url 1)?tab=1"
+  measure_and_end "KX Browser - Medium 1"
+}
+surf_one() {
+  HOME=$work/home spawn surf "$(url 1)"
+  measure_and_end "Medium 1"
+}
+epiphany_run() {  # the pages given, each in a tab of one window
+  local last=$1; shift
+  HOME=$work/home WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 \
+    spawn dbus-run-session -- epiphany --private-instance "$@"
+  measure_and_end "$last"
+}
+epiphany_one() { epiphany_run "Medium 1" "$(url 1)"; }
+epiphany_ten() {
+  local urls=() n
+  for n in $(seq 1 10); do urls+=("$(url "$n")"); done
+  epiphany_run "Medium" "${urls[@]}"
+}
+
+declare -a kx1r kx1p kx10r kx10p kx100r kx100p surf1r surf1p epi1r epi1p epi10r epi10p
+for i in $(seq 1 "$runs"); do
+  read -r r p < <(kx_one); kx1r+=("$r"); kx1p+=("$p")
+  read -r r p < <(surf_one); surf1r+=("$r"); surf1p+=("$p")
+  read -r r p < <(epiphany_one); epi1r+=("$r"); epi1p+=("$p")
+  read -r r p < <(kx_ten); kx10r+=("$r"); kx10p+=("$p")
+  read -r r p < <(epiphany_ten); epi10r+=("$r"); epi10p+=("$p")
+  read -r r p < <(kx_restored); kx100r+=("$r"); kx100p+=("$p")
+done
+mb() { median "$@" | awk '{printf "%.0f", $1 / 1024}'; }
+row "RSS, 1 page" "$(mb "${kx1r[@]}")" "surf" "$(mb "${surf1r[@]}")" "MB" "<= surf"
+row "RSS, 1 page" "$(mb "${kx1r[@]}")" "GNOME Web" "$(mb "${epi1r[@]}")" "MB" "-"
+row "PSS, 1 page" "$(mb "${kx1p[@]}")" "surf" "$(mb "${surf1p[@]}")" "MB" "-"
+row "PSS, 1 page" "$(mb "${kx1p[@]}")" "GNOME Web" "$(mb "${epi1p[@]}")" "MB" "-"
+row "RSS, 10 pages in 10 tabs" "$(mb "${kx10r[@]}")" "GNOME Web" "$(mb "${epi10r[@]}")" "MB" "<= 0.8x GNOME Web"
+row "PSS, 10 pages in 10 tabs" "$(mb "${kx10p[@]}")" "GNOME Web" "$(mb "${epi10p[@]}")" "MB" "-"
+row "RSS, 100 restored tabs" "$(mb "${kx100r[@]}")" "kxbrowser, 1 page" "$(mb "${kx1r[@]}")" "MB" "< 1.10x 1 page"
+row "PSS, 100 restored tabs" "$(mb "${kx100p[@]}")" "kxbrowser, 1 page" "$(mb "${kx1p[@]}")" "MB" "-"

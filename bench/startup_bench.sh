@@ -1,0 +1,44 @@
+#!/bin/bash
+# Start-up: seconds from process start until the first local page's title is in the window caption, kxbrowser against surf and GNOME Web on the same page under one Xvfb.
+set -u
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+runs=${BENCH_RUNS:-5}
+probe=$build/bench/window_probe
+ensure_packages Xvfb:xvfb surf:surf epiphany:epiphany-browser dbus-run-session:dbus-daemon
+
+work=$(mktemp -d /tmp/kx_startup_bench.XXXXXX)
+trap 'stop_display; rm -rf "$work"' EXIT
+start_display || exit 1
+"$probe" pointer  # surf puts a hovered link's address in its caption
+
+page=$work/start.html
+printf '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Bench Start Page</title></head><body><h1>Start</h1><p>A small local page.</p></body></html>\n' >"$page"
+title="Bench Start Page"
+
+# Each run starts from nothing of its own: a fresh program folder or a fresh home.
+run_kx() {
+  local folder=$work/kx$1
+  mkdir -p "$folder" && cp "$build/kxbrowser" "$folder/"
+  HOME=$work/home-kx$1 "$probe" startup "KX Browser - $title" 60000 -- "$folder/kxbrowser" "file://$page"
+}
+run_surf() {
+  HOME=$work/home-surf$1 "$probe" startup "$title" 60000 -- surf "file://$page" 2>/dev/null
+}
+run_epiphany() {
+  HOME=$work/home-epiphany$1 WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 "$probe" startup "$title" 60000 -- \
+    dbus-run-session -- epiphany --private-instance "file://$page" 2>/dev/null
+}
+
+# One unmeasured warm-up each (file caches), then the programs alternate.
+run_kx w >/dev/null; run_surf w >/dev/null; run_epiphany w >/dev/null
+kx=() surf=() epiphany=()
+for i in $(seq 1 "$runs"); do
+  kx+=("$(run_kx "$i")")
+  surf+=("$(run_surf "$i")")
+  epiphany+=("$(run_epiphany "$i")")
+done
+ours=$(median "${kx[@]}")
+row "start-up, small local page" "$ours" "surf" "$(median "${surf[@]}")" "s" "no slower than surf"
+row "start-up, small local page" "$ours" "GNOME Web" "$(median "${epiphany[@]}")" "s" "-"
