@@ -1,6 +1,6 @@
 // kxbrowser: a compact tabbed web browser around WebKitGTK.
 #include <glibmm/exceptionhandler.h>
-#include <gtkmm/application.h>
+#include <gtkmm/main.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -38,9 +38,11 @@ int main(int argc, char* argv[]) {
   const bool unattended = app::IsUnattendedRequest(address);
   if (!unattended && app::HandToRunningInstance(util::ProgramFolder(), address)) return 0;
 
+  // An unattended run has no user to serve: no accessibility bus is started for it.
+  if (unattended) setenv("NO_AT_BRIDGE", "1", 0);
   gtk_init(&argc, &argv);  // takes the toolkit's own options out of the command line
+  Gtk::Main::init_gtkmm_internals();
   const std::vector<std::string> args(argv + 1, argv + argc);
-  auto application = Gtk::Application::create("", Gio::APPLICATION_NON_UNIQUE);
 
   app::TForm1 form(host::MakeWebKitBrowser, args);
   std::optional<app::InstanceListener> listener;
@@ -65,7 +67,9 @@ int main(int argc, char* argv[]) {
       util::ReportMessage(error.what());
     }
   });
-  const int status = application->run(form);
+  // The program ends when its window has closed.
+  form.signal_hide().connect([] { gtk_main_quit(); });
+  gtk_main();
   util::SetMessagePresenter(nullptr);
-  return status != 0 ? status : form.ExitStatus;
+  return form.ExitStatus;
 }

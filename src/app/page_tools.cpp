@@ -77,8 +77,12 @@ void TForm1::SnapshotToFile(const std::string& file) {
   ApplySnapshotArea(area);
   SizeBrowserForSnapshot();
   SnapshotFile = file;
+  // Pages loading meanwhile must not take this for an unattended snapshot request.
+  SnapshotInProgress = true;
   std::string error;
-  if (TakeSnapshot(&error)) {
+  const bool taken = TakeSnapshot(&error);
+  SnapshotInProgress = false;
+  if (taken) {
     util::LaunchDocument(SnapshotFile);
   } else {
     util::ReportMessage(error);

@@ -92,6 +92,8 @@ void TForm1::Timer6Timer() {
 
 void TForm1::Timer3Timer() {
   Timer[3].Stop();
+  // From here on, further completion events of the page must not start another snapshot.
+  SnapshotInProgress = true;
   if (!PrintMode) {
     // Wait for the page as long as it loads when asked to take it as soon as it has loaded.
     while (SnapshotWhenLoaded && CurrentBrowser->Busy()) util::WaitWithMessages(20);
@@ -107,10 +109,8 @@ void TForm1::Timer3Timer() {
       util::WaitWithMessages(kSnapshotSettleMs);
     }
   }
-  SnapshotInProgress = true;
   std::string error;
-  const bool taken = TakeSnapshot(&error);
-  SnapshotInProgress = false;
+  const bool taken = TakeSnapshot(&error);  // the program ends next: no further snapshot
   if (!taken) {
     FailUnattendedRun(error);
     return;
