@@ -43,19 +43,11 @@ Gdk::Rectangle ScreenArea() {
   return area;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\r' || c == '\n') {
-      if (!line.empty()) lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+// The address list's names: its non-empty lines.
+std::vector<std::string> AddressListItems(const std::string& text) {
+  std::vector<std::string> items = util::SplitLines(text);
+  std::erase(items, std::string());
+  return items;
 }
 
 }  // namespace
@@ -427,7 +419,7 @@ void TForm1::Timer5Timer() {
   AddressListFile = util::ChangeFileExt(program, ".qwd");
   host::SetScriptFreeFiles({HistoryFile, FavouritesFile});
 
-  SetAddressList(SplitLines(util::ReadTextFile(AddressListFile)));
+  SetAddressList(AddressListItems(util::ReadTextFile(AddressListFile)));
   const std::string session_text = util::ReadTextFile(SessionFile);
   std::string start = StartAddressFromCommandLine(session_text);
   FirstPage = start;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/main_window.h"
+#include "app/synthetic_input.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -187,23 +188,8 @@ void TForm1::DeliverToPage(GdkEvent* event) {
 void TForm1::SendKeyToFocus(unsigned keyval) {
   Glib::RefPtr<Gdk::Window> window = get_window();
   if (!window) return;
-  GdkDisplay* display = gdk_window_get_display(window->gobj());
-  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
-  GdkKeymapKey* keys = nullptr;
-  gint n_keys = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n_keys);
-  const guint16 keycode = n_keys > 0 ? keys[0].keycode : 0;
-  g_free(keys);
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window->gobj()));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.hardware_keycode = keycode;
-    if (keyboard) gdk_event_set_device(event, keyboard);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    gtk_main_do_event(MakeKeyEvent(window->gobj(), type, keyval).get());
   }
 }
 

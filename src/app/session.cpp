@@ -29,19 +29,6 @@ std::vector<std::string> Split(const std::string& text, const std::vector<std::s
   return parts;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
-}
-
 std::optional<int> IntegerField(const std::vector<std::string>& fields, std::size_t index) {
   if (index >= fields.size()) return std::nullopt;
   const std::string field = util::Trim(fields[index]);
@@ -72,7 +59,7 @@ Session ParseSession(const std::string& raw) {
     }
   }
 
-  const auto lines = Lines(text);
+  const auto lines = util::SplitLines(text);
   for (int n = 1; n < static_cast<int>(lines.size()) && n <= kSlotCount; ++n) {
     const std::string line = util::Trim(lines[n]);
     if (line.empty()) continue;

@@ -4,6 +4,7 @@
 #include <gtkmm/listboxrow.h>
 
 #include "app/main_window.h"
+#include "app/synthetic_input.h"
 #include "dialogs/find_dialog.h"
 #include "dialogs/prompt_dialog.h"
 #include "dialogs/style.h"
@@ -78,24 +79,9 @@ unsigned KeyvalOf(gunichar character) {
 void TypeCharacter(Gtk::Widget& target, unsigned keyval) {
   Glib::RefPtr<Gdk::Window> window = target.get_window();
   if (!window) return;
-  GdkDisplay* display = gdk_window_get_display(window->gobj());
-  GdkDevice* keyboard = SeatDevice(display, true);
-  GdkKeymapKey* keys = nullptr;
-  gint n_keys = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n_keys);
-  const guint16 keycode = n_keys > 0 ? keys[0].keycode : 0;
-  g_free(keys);
   if (target.get_can_focus() && !target.has_focus()) target.grab_focus();
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window->gobj()));
-    event->key.send_event = FALSE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.hardware_keycode = keycode;
-    if (keyboard) gdk_event_set_device(event, keyboard);
-    gtk_widget_event(target.gobj(), event);
-    gdk_event_free(event);
+    gtk_widget_event(target.gobj(), MakeKeyEvent(window->gobj(), type, keyval).get());
   }
 }
 
@@ -205,7 +191,7 @@ void TForm1::Timer2Timer() {
   }
 
   for (Gtk::Widget* row : ListBox1.get_children()) gtk_widget_destroy(row->gobj());
-  for (const std::string& item : tools::SplitStringsList(LoadStrings())) {
+  for (const std::string& item : util::SplitLines(LoadStrings())) {
     auto* label = Gtk::make_managed<Gtk::Label>(util::ToUtf8FromLegacy(item));
     label->set_halign(Gtk::ALIGN_START);
     label->set_size_request(-1, 16);

@@ -17,21 +17,6 @@
 namespace dialogs {
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
-  return lines;
-}
-
 std::string Span(const FontSpec& font, const std::string& text) {
   std::string span = "<span font_desc=\"" +
                      Glib::Markup::escape_text(font.Description().to_string()) + "\"";
@@ -105,7 +90,7 @@ std::string SortLinesNoCase(const std::string& text) {
     std::string line;
   };
   std::vector<Entry> entries;
-  for (std::string& line : SplitLines(text)) {
+  for (std::string& line : util::SplitLines(text)) {
     const std::string valid = util::ToUtf8FromLegacy(line);
     gchar* folded = g_utf8_casefold(valid.c_str(), static_cast<gssize>(valid.size()));
     gchar* key = g_utf8_collate_key(folded, -1);

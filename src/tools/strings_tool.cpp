@@ -29,19 +29,6 @@ bool SaveStrings(const std::string& strings_file, const std::string& text) {
   return util::WriteTextFile(strings_file, StringsFileContent(text));
 }
 
-std::vector<std::string> SplitStringsList(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
-  return lines;
-}
+
 
 }  // namespace tools

@@ -23,8 +23,5 @@ std::string StringsFileContent(const std::string& text);
 // Writes StringsFileContent(text), replacing the file; false when the write failed (reported).
 bool SaveStrings(const std::string& strings_file, const std::string& text);
 
-// The items of the pick list: the lines of text (ended by CR LF, CR or LF; empty lines kept; a
-// final line break starts no further line).
-std::vector<std::string> SplitStringsList(const std::string& text);
 
 }  // namespace tools

@@ -205,6 +205,21 @@ int StrToIntDef(const std::string& text, int fallback) {
   return static_cast<int>(value);
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
+}
+
 std::string ReplaceSubstring(const std::string& text, const std::string& find,
                              const std::string& replacement, bool match_case) {
   if (find.empty() || text.empty()) return text;

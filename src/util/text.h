@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace util {
 
@@ -27,6 +28,10 @@ int StrToIntDef(const std::string& text, int fallback);
 
 std::string ReplaceSubstring(const std::string& text, const std::string& find,
                              const std::string& replacement, bool match_case);
+
+// The lines of a text, split at CR LF, CR or LF; empty lines kept, a final line end ends the last
+// line ("a\r\n" is one line, "" none).
+std::vector<std::string> SplitLines(const std::string& text);
 
 // Returned by the field readers when the asked-for field does not exist.
 inline const std::string kEndOfFields = "\n";

@@ -9,14 +9,6 @@ namespace {
 
 using testsupport::MainWindowTest;
 
-std::vector<int> ShownSlots(app::TForm1& form) {
-  std::vector<int> shown;
-  for (int n = 1; n <= app::kSlotCount; ++n) {
-    if (form.SlotShown(n)) shown.push_back(n);
-  }
-  return shown;
-}
-
 TEST_F(MainWindowTest, StartsWithEverySlotHiddenThenOpensTheStartAddressInSlotOne) {
   form = std::make_unique<app::TForm1>(browsers.Factory(), std::vector<std::string>{"a.test"});
   EXPECT_EQ(form->get_title(), "VE Dadad Uduzovu");

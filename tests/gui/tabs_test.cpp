@@ -7,14 +7,6 @@ namespace {
 
 using testsupport::MainWindowTest;
 
-std::vector<int> ShownSlots(app::TForm1& form) {
-  std::vector<int> shown;
-  for (int n = 1; n <= app::kSlotCount; ++n) {
-    if (form.SlotShown(n)) shown.push_back(n);
-  }
-  return shown;
-}
-
 TEST_F(MainWindowTest, TitleOfABackgroundTabChangesOnlyItsOwnCaption) {
   app::TForm1& form = Start();
   form.OpenInNewTab("http://second.test/");

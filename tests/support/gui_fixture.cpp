@@ -24,6 +24,14 @@ app::TForm1& MainWindowTest::Start(std::vector<std::string> args) {
   return *form;
 }
 
+std::vector<int> MainWindowTest::ShownSlots(app::TForm1& window) {
+  std::vector<int> shown;
+  for (int n = 1; n <= app::kSlotCount; ++n) {
+    if (window.SlotShown(n)) shown.push_back(n);
+  }
+  return shown;
+}
+
 void MainWindowTest::Settle() {
   const gint64 until = g_get_monotonic_time() + 50 * 1000;
   while (g_get_monotonic_time() < until) {

@@ -25,6 +25,8 @@ class MainWindowTest : public ::testing::Test {
   // Runs pending events for a moment, so that widgets settle.
   static void Settle();
   std::string ProgramFile(const std::string& extension) const { return dir / ("kxbrowser" + extension); }
+  // The slots whose tabs are shown, in order.
+  static std::vector<int> ShownSlots(app::TForm1& window);
 
   utiltest::TempDir dir;
   RecordingPresenter presenter;

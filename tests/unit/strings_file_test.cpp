@@ -93,11 +93,11 @@ TEST(StringsFile, BrokenScrambledFilesDecodeByTheGroupRulesWithoutError) {
 
 TEST(StringsList, LinesEndAtCrLfCrOrLfAndEmptyLinesStay) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(tools::SplitStringsList(""), V{});
-  EXPECT_EQ(tools::SplitStringsList("one"), V{"one"});
-  EXPECT_EQ(tools::SplitStringsList("one\r\ntwo\r\n"), (V{"one", "two"}));
-  EXPECT_EQ(tools::SplitStringsList("a\r\rb\nc\n\n"), (V{"a", "", "b", "c", ""}));
-  EXPECT_EQ(tools::SplitStringsList("\r\nx"), (V{"", "x"}));
+  EXPECT_EQ(util::SplitLines(""), V{});
+  EXPECT_EQ(util::SplitLines("one"), V{"one"});
+  EXPECT_EQ(util::SplitLines("one\r\ntwo\r\n"), (V{"one", "two"}));
+  EXPECT_EQ(util::SplitLines("a\r\rb\nc\n\n"), (V{"a", "", "b", "c", ""}));
+  EXPECT_EQ(util::SplitLines("\r\nx"), (V{"", "x"}));
 }
 
 }  // namespace
