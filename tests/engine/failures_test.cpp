@@ -2,7 +2,6 @@
 // vouches for, a server asking for a password, and the prompts a silent browser refuses.
 #include "support/engine_fixture.h"
 #include "support/http_server.h"
-#include "support/tls_server.h"
 
 namespace {
 
@@ -80,8 +79,8 @@ TEST_F(EngineWindowTest, ACrashInOneTabLeavesTheOtherTabsWorking) {
 }
 
 TEST_F(EngineWindowTest, AnUntrustedCertificateGivesAnErrorPageUntilTheUserProceeds) {
-  testsupport::TlsServer server;
-  server.Route("/", "<html><head><title>Secret Page</title></head><body>inside</body></html>");
+  testsupport::HttpServer server(testsupport::HttpServer::Transport::Tls);
+  server.Route("/", {.body = "<html><head><title>Secret Page</title></head><body>inside</body></html>"});
   app::TForm1& form = Start({server.Url("/")});
   ASSERT_TRUE(WaitUntil([&] { return TitleHas(form, 1, "certificate not valid"); }))
       << form.TabTitle[1];
@@ -90,7 +89,7 @@ TEST_F(EngineWindowTest, AnUntrustedCertificateGivesAnErrorPageUntilTheUserProce
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("not signed by an authority this computer trusts"), std::string::npos) << *text;
   EXPECT_NE(text->find("Proceed to 127.0.0.1"), std::string::npos) << *text;
-  EXPECT_EQ(server.PagesServed(), 0);
+  EXPECT_TRUE(server.Requests().empty());
 
   ASSERT_TRUE(ClickElement(form, 1, "proceed"));
   EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Secret Page"; })) << form.TabTitle[1];

@@ -11,6 +11,7 @@
 #include "app/find_bar.h"
 #include "dialogs/prompt_dialog.h"
 #include "support/gui_fixture.h"
+#include "support/recording_launcher.h"
 #include "util/launch.h"
 
 namespace {
@@ -24,17 +25,7 @@ std::string ClipboardText() {
   return result;
 }
 
-class RecordingLauncher : public util::Launcher {
- public:
-  RecordingLauncher() { util::SetLauncherForTesting(this); }
-  ~RecordingLauncher() override { util::SetLauncherForTesting(nullptr); }
-  int RunCommand(const std::string& command_line) override {
-    launched.push_back(command_line);
-    return 1;
-  }
-  void OpenWithDefault(const std::string& target) override { launched.push_back(target); }
-  std::vector<std::string> launched;
-};
+using testsupport::RecordingLauncher;
 
 struct PromptCall {
   std::string caption, prompt, offered;
@@ -102,11 +93,11 @@ TEST_F(LookupTest, EachActionUsesTheSelectionWithoutAPromptAndGivesTheClipboardB
     Gtk::Clipboard::get()->set_text("the user's own text");
     Current().selection = c.selection;
     FakeBrowser* before = &Current();
-    launcher.launched.clear();
+    launcher.actions.clear();
     c.action(window);
     EXPECT_EQ(NewTabAddress(before), c.new_tab);
-    EXPECT_EQ(launcher.launched,
-              c.launched.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.launched});
+    EXPECT_EQ(launcher.actions, c.launched.empty() ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"open:" + c.launched});
     EXPECT_EQ(ClipboardText(), "the user's own text");
     before->selection.clear();
   }
@@ -160,7 +151,7 @@ TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeep
   before = &Current();
   window.dictbtnContextPopup();
   EXPECT_EQ(NewTabAddress(before), "");
-  EXPECT_TRUE(launcher.launched.empty());
+  EXPECT_TRUE(launcher.actions.empty());
 }
 
 // Answers the input prompt once it is on screen: records what it offers, then confirms with

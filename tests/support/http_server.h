@@ -1,5 +1,6 @@
-// A small HTTP server on the loopback interface for engine tests. Each connection is served on a
-// worker thread of its own, so a slow answer never holds up the main loop the engine needs.
+// A small HTTP (or HTTPS, with a self-signed certificate) server on the loopback interface for
+// engine tests. Each connection is served on a worker thread of its own, so a slow answer never
+// holds up the main loop the engine needs.
 #pragma once
 
 #include <gio/gio.h>
@@ -24,14 +25,16 @@ class HttpServer {
     long long content_length = -1;
   };
 
-  HttpServer();
+  enum class Transport { Plain, Tls };
+
+  explicit HttpServer(Transport transport = Transport::Plain);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   // Answers requests for path (without its query) with the response; unknown paths get 404.
   void Route(const std::string& path, Response response);
-  // "http://127.0.0.1:port" + path.
+  // "http://127.0.0.1:port" + path ("https://…" with TLS).
   std::string Url(const std::string& path) const;
   // The request targets received so far ("/search?q=a"), in order.
   std::vector<std::string> Requests();
@@ -41,6 +44,7 @@ class HttpServer {
   void Serve(GSocketConnection* connection);
 
   GSocketService* service_ = nullptr;
+  GTlsCertificate* certificate_ = nullptr;  // only with TLS
   guint16 port_ = 0;
   std::mutex mutex_;
   std::map<std::string, Response> routes_;

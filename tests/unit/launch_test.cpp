@@ -18,21 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/recording_launcher.h"
 #include "support/recording_presenter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingLauncher : public util::Launcher {
- public:
-  int RunCommand(const std::string& commandLine) override {
-    actions.push_back("run:" + commandLine);
-    return 4242;
-  }
-  void OpenWithDefault(const std::string& target) override { actions.push_back("open:" + target); }
-  std::vector<std::string> actions;
-};
+using testsupport::RecordingLauncher;
 
 void WriteFile(const fs::path& path, const std::string& content) {
   fs::create_directories(path.parent_path());
@@ -100,7 +93,6 @@ struct Expectation {
   };
 
   RecordingLauncher launcher;
-  util::SetLauncherForTesting(&launcher);
   struct Decision {
     std::string target;
     std::string expected;  // "" when nothing may happen
@@ -135,7 +127,7 @@ struct Expectation {
     for (const auto& action : launcher.actions) actual += (actual.empty() ? "" : " | ") + action;
     checks.push_back({"LaunchDocument(" + d.target + ")", actual, d.expected});
   }
-  util::SetLauncherForTesting(nullptr);
+
 
   int failures = 0;
   for (const auto& check : checks) {
