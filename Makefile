@@ -27,9 +27,9 @@ run: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then ./$(BUILD_DIR)/kxbrowser $(ARGS); \
 	else $(XVFB) ./$(BUILD_DIR)/kxbrowser $(ARGS); fi
 
+# The tests always get a virtual display of their own: a known screen size, no windows on the desktop.
 test: test-deps build
-	@if [ -n "$$DISPLAY" ]; then cd $(BUILD_DIR) && ctest --output-on-failure; \
-	else $(XVFB) sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure'; fi
+	$(XVFB) sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure'
 
 test-asan: test-deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON
