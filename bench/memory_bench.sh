@@ -18,7 +18,8 @@ start_display || exit 1
 "$probe" pointer
 url() { echo "http://127.0.0.1:$BENCH_HTTP_PORT/page$1.html"; }
 
-# Starts "$@" in a session of its own; sets group.
+# Starts "$@" in a session of its own; sets group. Every program runs under a D-Bus session of
+# its own (dbus-run-session), as on a desktop; the bus daemon counts in every tree alike.
 spawn() {
   setsid "$@" >/dev/null 2>&1 &
   group=$!
@@ -46,12 +47,12 @@ kx_folder() {
 }
 kx_one() {
   local folder; folder=$(kx_folder one)
-  HOME=$work/home spawn "$folder/kxbrowser" "$(url 1)"
+  HOME=$work/home spawn dbus-run-session -- "$folder/kxbrowser" "$(url 1)"
   measure_and_end "KX Browser - Medium 1"
 }
 kx_ten() {
   local folder; folder=$(kx_folder ten)
-  HOME=$work/home spawn "$folder/kxbrowser" "$(url 1)"
+  HOME=$work/home spawn dbus-run-session -- "$folder/kxbrowser" "$(url 1)"
   "$probe" wait "KX Browser - Medium 1" 60000 >/dev/null
   local n
   for n in $(seq 2 10); do  # the running browser opens each in a new tab
@@ -71,11 +72,11 @@ kx_restored() {
     done
   } >"$folder/kxbrowser.url"
   # The first tab's address starts the program, so that tab is shown and loads; 99 stay unvisited.
-  HOME=$work/home spawn "$folder/kxbrowser" "$(url 1)?tab=1"
+  HOME=$work/home spawn dbus-run-session -- "$folder/kxbrowser" "$(url 1)?tab=1"
   measure_and_end "KX Browser - Medium 1"
 }
 surf_one() {
-  HOME=$work/home spawn surf "$(url 1)"
+  HOME=$work/home spawn dbus-run-session -- surf "$(url 1)"
   measure_and_end "Medium 1"
 }
 epiphany_run() {  # the pages given, each in a tab of one window

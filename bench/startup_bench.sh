@@ -17,14 +17,17 @@ page=$work/start.html
 printf '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Bench Start Page</title></head><body><h1>Start</h1><p>A small local page.</p></body></html>\n' >"$page"
 title="Bench Start Page"
 
-# Each run starts from nothing of its own: a fresh program folder or a fresh home.
+# Each run starts from nothing of its own: a fresh program folder or a fresh home. Every program
+# gets a D-Bus session of its own, as on a desktop (without one, GLib may spend seconds looking
+# for a bus).
 run_kx() {
   local folder=$work/kx$1
   mkdir -p "$folder" && cp "$build/kxbrowser" "$folder/"
-  HOME=$work/home-kx$1 "$probe" startup "KX Browser - $title" 60000 -- "$folder/kxbrowser" "file://$page"
+  HOME=$work/home-kx$1 "$probe" startup "KX Browser - $title" 60000 -- \
+    dbus-run-session -- "$folder/kxbrowser" "file://$page" 2>/dev/null
 }
 run_surf() {
-  HOME=$work/home-surf$1 "$probe" startup "$title" 60000 -- surf "file://$page" 2>/dev/null
+  HOME=$work/home-surf$1 "$probe" startup "$title" 60000 -- dbus-run-session -- surf "file://$page" 2>/dev/null
 }
 run_epiphany() {
   HOME=$work/home-epiphany$1 WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 "$probe" startup "$title" 60000 -- \
