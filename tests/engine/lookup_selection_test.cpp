@@ -57,6 +57,10 @@ class LookupSelectionTest : public ::testing::Test {
 
   // The window on the page, the page's first tab current.
   app::TForm1& Open() {
+    const std::string looked_up = "<html><head><title>Looked Up</title></head><body>ok</body></html>";
+    for (const char* path : {"/search", "/dict/alpha+beta%26gamma", "/translate"}) {
+      server.Route(path, {.body = looked_up});
+    }
     form = std::make_unique<app::TForm1>(host::MakeWebKitBrowser,
                                          std::vector<std::string>{dir / "page.html"});
     form->Timer5Timer();
