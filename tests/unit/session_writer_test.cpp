@@ -10,15 +10,7 @@
 
 namespace {
 
-std::vector<std::string> SplitCrLf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2) {
-    lines.push_back(text.substr(start, at - start));
-  }
-  lines.push_back(text.substr(start));
-  return lines;
-}
+using utiltest::SplitCrLf;
 
 TEST(SessionWriter, LineZeroAndExactlyOneHundredTabLinesWithoutAFinalLineEnd) {
   const std::string text = app::BuildSessionText(
