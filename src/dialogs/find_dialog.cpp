@@ -201,7 +201,11 @@ bool Tkxfind::FindNext(Gtk::TextView& memo) {
     std::string pattern = LastFindText;
     int start = util::SelStart(memo);
     const std::string text = util::EditText(memo);
-    const int length = util::CharCount(util::TrimRight(text));
+    // Characters up to the last one that is not a blank or control character (no copy of the
+    // text: it may be large).
+    std::size_t kept = text.size();
+    while (kept > 0 && static_cast<unsigned char>(text[kept - 1]) <= ' ') --kept;
+    const int length = util::ByteToCharOffset(text, kept);
     if (mtchwhwrd.get_active() && !util::StartsWithNoCase(pattern, kRegexPrefix)) {
       pattern = std::string(kRegexPrefix) + "\\b" + util::WildcardToRegex(pattern) + "\\b";
     }
