@@ -97,8 +97,11 @@ void Tkxgrabstr::ConnectPopupKeys() {
   if (!accessible || !GTK_IS_ACCESSIBLE(accessible)) return;
   GtkWidget* popup = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
   if (!popup) return;
-  Glib::wrap(popup)->signal_key_press_event().connect(
-      [this](GdkEventKey* event) { return OnPopupKey(event); }, false);
+  // The combo box's own key handler takes every key of its menu, so the generic event signal,
+  // which comes before it, is where Delete can be seen.
+  Glib::wrap(popup)->signal_event().connect(
+      [this](GdkEvent* event) { return event->type == GDK_KEY_PRESS && OnPopupKey(&event->key); },
+      false);
   popup_keys_connected_ = true;
 }
 

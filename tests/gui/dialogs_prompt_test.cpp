@@ -100,3 +100,38 @@ TEST_F(PromptTest, WhileTheDialogIsShowingAPlainInputBoxAsksAndTheHistoryIsLeftA
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PromptTest, DeleteInTheOpenDropDownRemovesTheHighlightedEntry) {
+  for (const char* entry : {"three", "two", "one"}) prompt.AddToHistory(entry);
+  ASSERT_EQ(prompt.PromptHistory(), (History{"one", "two", "three"}));
+  Glib::signal_idle().connect_once([this] {
+    prompt.ComboBox1.popup();
+    GtkWidget* menu = nullptr;
+    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+      AtkObject* popup = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(prompt.ComboBox1.gobj()));
+      menu = popup ? gtk_accessible_get_widget(GTK_ACCESSIBLE(popup)) : nullptr;
+      if (menu && gtk_widget_get_mapped(menu)) break;
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    }
+    if (menu && GTK_IS_MENU_SHELL(menu)) {
+      GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+      gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), GTK_WIDGET(g_list_nth_data(items, 1)));
+      g_list_free(items);
+      GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+      key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(menu)));
+      key->key.keyval = GDK_KEY_Delete;
+      gtk_widget_event(menu, key);
+      gdk_event_free(key);
+    }
+    prompt.ComboBox1.popdown();
+    prompt.CancelButton->clicked();
+  });
+  std::string value = "one";
+  prompt.PromptForText("Caption", "Pick:", value);
+  EXPECT_EQ(prompt.PromptHistory(), (History{"one", "three"}));
+}
+
+}  // namespace
