@@ -40,6 +40,12 @@ bool TForm1::FormCloseQuery() {
   unmaximize();
   deiconify();
   util::WaitWithMessages(kClosePauseMs);
+  // Slot 1's page on display, quietly: making it current must not load a restored page now.
+  if (SlotShown(1)) {
+    switching_pages_ = true;
+    PageControl1.set_current_page(0);
+    switching_pages_ = false;
+  }
   if (!SessionFile.empty()) {  // empty only when closed before the start-up ran
     const std::string text = BuildSession();
     std::string error;
