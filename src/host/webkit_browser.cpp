@@ -1,4 +1,5 @@
 #include "host/webkit_browser.h"
+#include "host/webkit_wait.h"
 
 #include <glib.h>
 
@@ -147,31 +148,27 @@ std::optional<std::string> WebKitBrowser::RunScript(const std::string& script) {
     bool done = false;
     std::optional<std::string> text;
   };
-  auto* answer = new std::shared_ptr<Answer>(std::make_shared<Answer>());
-  std::shared_ptr<Answer> mine = *answer;
+  const auto mine = std::make_shared<Answer>();
   webkit_web_view_evaluate_javascript(
       view_, script.c_str(), -1, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Answer>> owner(static_cast<std::shared_ptr<Answer>*>(data));
+        const std::shared_ptr<Answer> owner = FromCallback<Answer>(data);
         GError* error = nullptr;
         JSCValue* value =
             webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (value) {
           if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
             gchar* text = jsc_value_to_string(value);
-            (*owner)->text = text ? text : "";
+            owner->text = text ? text : "";
             g_free(text);
           }
           g_object_unref(value);
         }
         if (error) g_error_free(error);
-        (*owner)->done = true;
+        owner->done = true;
       },
-      answer);
-  const gint64 deadline = g_get_monotonic_time() + kScriptTimeoutMs * 1000;
-  while (!mine->done && g_get_monotonic_time() < deadline) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
+      ShareWithCallback(mine));
+  RunUntil([&] { return mine->done; }, kScriptTimeoutMs);
   return mine->text;
 }
 

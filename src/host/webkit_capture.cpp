@@ -55,24 +55,23 @@ Surface Snapshot(WebKitWebView* view, WebKitSnapshotRegion region) {
     cairo_surface_t* surface = nullptr;
   };
   // The answer outlives this call when it comes too late, so it is shared with the callback.
-  auto* shared = new std::shared_ptr<Answer>(std::make_shared<Answer>());
-  std::shared_ptr<Answer> answer = *shared;
+  const auto answer = std::make_shared<Answer>();
   webkit_web_view_get_snapshot(
       view, region, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Answer>> owner(static_cast<std::shared_ptr<Answer>*>(data));
+        const std::shared_ptr<Answer> owner = FromCallback<Answer>(data);
         GError* error = nullptr;
         cairo_surface_t* surface =
             webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (error) g_error_free(error);
-        if ((*owner)->done) {  // given up on: nobody takes it
+        if (owner->done) {  // given up on: nobody takes it
           if (surface) cairo_surface_destroy(surface);
           return;
         }
-        (*owner)->surface = surface;
-        (*owner)->done = true;
+        owner->surface = surface;
+        owner->done = true;
       },
-      shared);
+      ShareWithCallback(answer));
   RunUntil([&] { return answer->done; }, kSnapshotWaitMs);
   answer->done = true;
   Surface surface(answer->surface, &cairo_surface_destroy);

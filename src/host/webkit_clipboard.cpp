@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/webkit_browser.h"
+#include "host/webkit_wait.h"
 
 namespace host {
 namespace {
@@ -29,19 +30,18 @@ bool CanCopy(WebKitWebView* view, gint64 deadline) {
     bool can = false;
   };
   // The answer may come after we stopped waiting, so the callback shares it.
-  auto* shared = new std::shared_ptr<Answer>(std::make_shared<Answer>());
-  std::shared_ptr<Answer> mine = *shared;
+  const auto mine = std::make_shared<Answer>();
   webkit_web_view_can_execute_editing_command(
       view, WEBKIT_EDITING_COMMAND_COPY, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Answer>> owner(static_cast<std::shared_ptr<Answer>*>(data));
+        const std::shared_ptr<Answer> owner = FromCallback<Answer>(data);
         GError* error = nullptr;
-        (*owner)->can = webkit_web_view_can_execute_editing_command_finish(
+        owner->can = webkit_web_view_can_execute_editing_command_finish(
             WEBKIT_WEB_VIEW(source), result, &error);
         if (error) g_error_free(error);
-        (*owner)->done = true;
+        owner->done = true;
       },
-      shared);
+      ShareWithCallback(mine));
   IterateUntil([&] { return mine->done; }, deadline);
   return mine->can;
 }
@@ -66,8 +66,8 @@ bool WebKitBrowser::CopySelection() {
   }
   // An empty text of our own goes on the clipboard first; the copy replacing it (even by
   // nothing) is seen when GTK lets go of ours.
-  auto* replaced = new std::shared_ptr<bool>(std::make_shared<bool>(false));
-  std::shared_ptr<bool> mine = *replaced;
+  const auto mine = std::make_shared<bool>(false);
+  gpointer shared = ShareWithCallback(mine);
   static const GtkTargetEntry kText[] = {{const_cast<gchar*>("UTF8_STRING"), 0, 0},
                                          {const_cast<gchar*>("STRING"), 0, 0}};
   const bool placed = gtk_clipboard_set_with_data(
@@ -76,12 +76,11 @@ bool WebKitBrowser::CopySelection() {
         gtk_selection_data_set_text(data, "", 0);
       },
       [](GtkClipboard*, gpointer data) {
-        std::unique_ptr<std::shared_ptr<bool>> owner(static_cast<std::shared_ptr<bool>*>(data));
-        **owner = true;
+        *FromCallback<bool>(data) = true;
       },
-      replaced);
+      shared);
   if (!placed) {
-    delete replaced;
+    FromCallback<bool>(shared);  // never handed over: let go of it here
     return false;
   }
   webkit_web_view_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_COPY);

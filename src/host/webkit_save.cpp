@@ -22,22 +22,21 @@ std::optional<std::string> WebKitBrowser::PageSource() {
     bool done = false;
     std::optional<std::string> data;
   };
-  auto* shared = new std::shared_ptr<Answer>(std::make_shared<Answer>());
-  std::shared_ptr<Answer> answer = *shared;
+  const auto answer = std::make_shared<Answer>();
   webkit_web_resource_get_data(
       resource, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Answer>> owner(static_cast<std::shared_ptr<Answer>*>(data));
+        const std::shared_ptr<Answer> owner = FromCallback<Answer>(data);
         gsize length = 0;
         GError* error = nullptr;
         guchar* bytes =
             webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length, &error);
-        if (bytes) (*owner)->data = std::string(reinterpret_cast<const char*>(bytes), length);
+        if (bytes) owner->data = std::string(reinterpret_cast<const char*>(bytes), length);
         g_free(bytes);
         if (error) g_error_free(error);
-        (*owner)->done = true;
+        owner->done = true;
       },
-      shared);
+      ShareWithCallback(answer));
   RunUntil([&] { return answer->done; }, kSaveWaitMs);
   return answer->data;
 }
@@ -59,21 +58,20 @@ bool WebKitBrowser::SavePage(const std::string& file, bool complete, std::string
     bool done = false;
     std::string error;
   };
-  auto* shared = new std::shared_ptr<Answer>(std::make_shared<Answer>());
-  std::shared_ptr<Answer> answer = *shared;
+  const auto answer = std::make_shared<Answer>();
   GFile* target = g_file_new_for_path(file.c_str());
   webkit_web_view_save_to_file(
       view_, target, WEBKIT_SAVE_MODE_MHTML, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Answer>> owner(static_cast<std::shared_ptr<Answer>*>(data));
+        const std::shared_ptr<Answer> owner = FromCallback<Answer>(data);
         GError* failure = nullptr;
         if (!webkit_web_view_save_to_file_finish(WEBKIT_WEB_VIEW(source), result, &failure)) {
-          (*owner)->error = failure ? failure->message : "The page could not be saved";
+          owner->error = failure ? failure->message : "The page could not be saved";
         }
         if (failure) g_error_free(failure);
-        (*owner)->done = true;
+        owner->done = true;
       },
-      shared);
+      ShareWithCallback(answer));
   g_object_unref(target);
   if (!RunUntil([&] { return answer->done; }, kSaveWaitMs)) {
     error = "Saving the page took too long";

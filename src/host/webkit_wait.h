@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include <functional>
+#include <memory>
 
 namespace host {
 
@@ -16,6 +17,19 @@ inline bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
   }
   return true;
+}
+
+// State shared between a caller that may stop waiting and an engine callback that may come later:
+// the callback gets its own reference as user data and takes it back with FromCallback, which
+// lets go of it when the callback is done.
+template <typename T>
+gpointer ShareWithCallback(const std::shared_ptr<T>& state) {
+  return new std::shared_ptr<T>(state);
+}
+template <typename T>
+std::shared_ptr<T> FromCallback(gpointer data) {
+  const std::unique_ptr<std::shared_ptr<T>> owner(static_cast<std::shared_ptr<T>*>(data));
+  return *owner;
 }
 
 }  // namespace host
