@@ -54,9 +54,12 @@ bool TForm1::ReadUnattendedRequest(std::string& start) {
     FailUnattendedRun("The page was not done in time");
   };
   UnattendedDeadline.Start();
-  if (snapshot && SnapshotFile.empty()) {
-    // Nothing would ever take the picture; end now rather than wait for nothing.
-    Glib::signal_idle().connect_once([this] { FailUnattendedRun("No file was given for the image"); });
+  // A request that can never be carried out ends now rather than at the deadline.
+  const char* impossible = start.empty()                       ? "No address was given"
+                           : snapshot && SnapshotFile.empty() ? "No file was given for the image"
+                                                              : nullptr;
+  if (impossible) {
+    Glib::signal_idle().connect_once([this, impossible] { FailUnattendedRun(impossible); });
   }
   return true;
 }

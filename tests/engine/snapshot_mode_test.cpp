@@ -136,4 +136,19 @@ TEST_F(SnapshotMode, AMissingPageEndsTheProgramWithAReasonAndNoImage) {
   EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
 }
 
+TEST_F(SnapshotMode, RequestsThatCanNeverBeDoneEndAtOnce) {
+  const struct {
+    std::string request, reason;
+  } cases[] = {
+      {"{;640;480;0;0;" + (dir / "none.png") + "}", "No address was given"},
+      {"{" + (dir / "page.html") + ";640;480}", "No file was given"},
+      {"[]", "No address was given"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.request), 1) << c.request;
+    EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
+}
+
 }  // namespace
