@@ -112,7 +112,6 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   Timer[1].Start();
   Timer[2].SetInterval(70);
   Timer[2].OnTimer = [this] { Timer2Timer(); };
-  ConnectStringsTool();
   Timer[3].SetInterval(5000);
   Timer[3].OnTimer = [this] { Timer3Timer(); };
   Timer[4].SetInterval(5000);
@@ -122,6 +121,8 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   Timer[6].SetInterval(500);
   Timer[6].OnTimer = [this] { Timer6Timer(); };
   Timer[5].Start();
+
+  ConnectStringsTool();
   ConnectLookupButtons();
   ConnectPageTools();
 }
