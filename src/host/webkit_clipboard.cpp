@@ -13,16 +13,6 @@ namespace {
 // the text over asynchronously; a few milliseconds is usual.
 constexpr gint64 kCopyTimeoutUs = 3 * G_USEC_PER_SEC;
 
-// Runs the main loop until done or the deadline; false when the deadline passed first.
-template <typename Done>
-bool IterateUntil(Done done, gint64 deadline) {
-  while (!done()) {
-    if (g_get_monotonic_time() >= deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
-
 // Whether the view has a selection it can copy, asked of the web process.
 bool CanCopy(WebKitWebView* view, gint64 deadline) {
   struct Answer {
@@ -42,7 +32,7 @@ bool CanCopy(WebKitWebView* view, gint64 deadline) {
         owner->done = true;
       },
       ShareWithCallback(mine));
-  IterateUntil([&] { return mine->done; }, deadline);
+  RunUntilDeadline([&] { return mine->done; }, deadline);
   return mine->can;
 }
 
@@ -84,7 +74,7 @@ bool WebKitBrowser::CopySelection() {
     return false;
   }
   webkit_web_view_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_COPY);
-  if (!IterateUntil([&] { return *mine; }, deadline)) return false;
+  if (!RunUntilDeadline([&] { return *mine; }, deadline)) return false;
   return !ClipboardText(clipboard).empty();
 }
 

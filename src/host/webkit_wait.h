@@ -9,14 +9,18 @@
 
 namespace host {
 
-// True when done() became true before timeout_ms passed.
-inline bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
-  const gint64 deadline = g_get_monotonic_time() + gint64{timeout_ms} * 1000;
+// True when done() became true before the deadline (g_get_monotonic_time's clock).
+inline bool RunUntilDeadline(const std::function<bool()>& done, gint64 deadline) {
   while (!done()) {
     if (g_get_monotonic_time() >= deadline) return false;
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
   }
   return true;
+}
+
+// True when done() became true before timeout_ms passed.
+inline bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
+  return RunUntilDeadline(done, g_get_monotonic_time() + gint64{timeout_ms} * 1000);
 }
 
 // State shared between a caller that may stop waiting and an engine callback that may come later:

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "host/webkit_browser.h"
 #include "support/http_server.h"
+#include "support/clipboard_text.h"
 #include "support/recording_launcher.h"
 #include "support/recording_presenter.h"
 #include "support/wait_until.h"
@@ -31,12 +32,7 @@ bool Received(testsupport::HttpServer& server, const std::string& target) {
 
 using testsupport::RecordingLauncher;
 
-std::string ClipboardText() {
-  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  std::string result = text ? text : "";
-  g_free(text);
-  return result;
-}
+using testsupport::ClipboardText;
 
 constexpr const char* kSelectWords =
     "(function() { var range = document.createRange();"

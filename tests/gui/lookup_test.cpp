@@ -11,6 +11,7 @@
 #include "app/find_bar.h"
 #include "dialogs/prompt_dialog.h"
 #include "support/gui_fixture.h"
+#include "support/clipboard_text.h"
 #include "support/recording_launcher.h"
 #include "util/launch.h"
 
@@ -18,12 +19,7 @@ namespace {
 
 using testsupport::FakeBrowser;
 
-std::string ClipboardText() {
-  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-  std::string result = text ? text : "";
-  g_free(text);
-  return result;
-}
+using testsupport::ClipboardText;
 
 using testsupport::RecordingLauncher;
 
