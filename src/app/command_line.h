@@ -13,6 +13,12 @@ std::string CommandLineAddress(const std::vector<std::string>& args);
 // True for the unattended snapshot "{…}" and print "[…]" requests.
 bool IsUnattendedRequest(const std::string& address);
 
+// Why an address handed over by a later start of the program is not opened; "" when it may be.
+// A later start opens what its command line names: pages, files and searches, never script
+// ("javascript:") or inline documents ("data:"), which would run in whatever page the tab
+// showed before; unattended requests run on their own and never arrive here.
+std::string HandOverRefusal(const std::string& address);
+
 // The text of --help and --version.
 std::string UsageText();
 std::string VersionText();

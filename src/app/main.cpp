@@ -47,10 +47,13 @@ int main(int argc, char* argv[]) {
   app::TForm1 form(host::MakeWebKitBrowser, args);
   std::optional<app::InstanceListener> listener;
   if (!unattended) {
-    listener.emplace(util::ProgramFolder(), [&form](const std::string& handed) {
-      form.OpenInNewTab(handed);
-      form.present();
-    });
+    listener.emplace(
+        util::ProgramFolder(),
+        [&form](const std::string& handed) {
+          form.OpenInNewTab(handed);
+          form.present();
+        },
+        [](const std::string& refusal) { util::ReportMessage(refusal); });
   }
   dialogs::Tkxgrabstr prompt(&form);
   dialogs::Tkxfind find(&form);
