@@ -42,7 +42,7 @@ std::string TForm1::DownloadFolder() {
 }
 
 void TForm1::ConnectDownloadEvents(host::BrowserControl& browser) {
-  browser.OnDownloadStarted = [this](host::BrowserControl&, const std::string& suggested) {
+  browser.signal_download_started().connect([this](host::BrowserControl&, const std::string& suggested) {
     const std::string name = SafeFileName(suggested);
     if (ChooseDownloadFile) return ChooseDownloadFile(name);
     Gtk::FileChooserDialog dialog(*this, "Save Download", Gtk::FILE_CHOOSER_ACTION_SAVE);
@@ -54,8 +54,8 @@ void TForm1::ConnectDownloadEvents(host::BrowserControl& browser) {
     dialog.set_do_overwrite_confirmation(true);
     if (dialog.run() != Gtk::RESPONSE_OK) return std::string();
     return std::string(dialog.get_filename());
-  };
-  browser.OnDownloadProgress = [this](host::BrowserControl&, const std::string& file,
+  });
+  browser.signal_download_progress().connect([this](host::BrowserControl&, const std::string& file,
                                       std::uint64_t received, std::uint64_t total) {
     std::string text = "Downloading " + BaseName(file) + ": ";
     if (total > 0 && received <= total) {
@@ -65,22 +65,22 @@ void TForm1::ConnectDownloadEvents(host::BrowserControl& browser) {
     }
     StatusBar1.remove_all_messages();
     StatusBar1.push(text);
-  };
-  browser.OnDownloadFinished = [this](host::BrowserControl&, const std::string& file) {
+  });
+  browser.signal_download_finished().connect([this](host::BrowserControl&, const std::string& file) {
     StatusBar1.remove_all_messages();
     StatusBar1.push("Downloaded " + file);
-  };
-  browser.OnDownloadFailed = [this](host::BrowserControl&, const std::string& file,
+  });
+  browser.signal_download_failed().connect([this](host::BrowserControl&, const std::string& file,
                                     const std::string& reason) {
     StatusBar1.remove_all_messages();
     StatusBar1.push("Download failed: " + BaseName(file));
     util::ReportMessage("Could not download " + file + "\r\n" + reason);
-  };
-  browser.OnAuthenticate = [this](host::BrowserControl&, const std::string& host,
+  });
+  browser.signal_authenticate().connect([this](host::BrowserControl&, const std::string& host,
                                   const std::string& realm) {
     if (AskCredentials) return AskCredentials(host, realm);
     return AskForCredentials(*this, host, realm);
-  };
+  });
 }
 
 bool TForm1::ConfirmCloseWithDownloads() {

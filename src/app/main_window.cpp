@@ -311,23 +311,14 @@ void TForm1::BuildPageArea() {
 }
 
 void TForm1::ConnectBrowser(host::BrowserControl& browser) {
-  browser.OnStatusTextChange = [this](host::BrowserControl& sender, const std::string& text) {
-    CppWebBrowser1StatusTextChange(sender, text);
-  };
-  browser.OnTitleChange = [this](host::BrowserControl& sender, const std::string& title) {
-    CppWebBrowser1TitleChange(sender, title);
-  };
-  browser.OnNewWindow2 = [this](host::BrowserControl& sender) {
-    return CppWebBrowser1NewWindow2(sender);
-  };
-  browser.OnDocumentComplete = [this](host::BrowserControl& sender, const std::string& address) {
-    CppWebBrowser1DocumentComplete(sender, address);
-  };
-  browser.OnCloseRequest = [this](host::BrowserControl& sender) { CloseRequestedBy(sender); };
+  browser.signal_status_text().connect(sigc::mem_fun(*this, &TForm1::CppWebBrowser1StatusTextChange));
+  browser.signal_title().connect(sigc::mem_fun(*this, &TForm1::CppWebBrowser1TitleChange));
+  browser.signal_new_window().connect(sigc::mem_fun(*this, &TForm1::CppWebBrowser1NewWindow2));
+  browser.signal_document_complete().connect(
+      sigc::mem_fun(*this, &TForm1::CppWebBrowser1DocumentComplete));
+  browser.signal_close_request().connect(sigc::mem_fun(*this, &TForm1::CloseRequestedBy));
   ConnectDownloadEvents(browser);  // downloads.cpp
-  browser.OnProgressChange = [this](host::BrowserControl& sender, double progress) {
-    CppWebBrowser1ProgressChange(sender, progress);
-  };
+  browser.signal_progress().connect(sigc::mem_fun(*this, &TForm1::CppWebBrowser1ProgressChange));
 }
 
 int TForm1::SlotOf(const host::BrowserControl& browser) const {

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "host/engine_barrier.h"
 #include "host/typed_address.h"
 #include "util/settings.h"
 
@@ -174,35 +175,42 @@ std::optional<std::string> WebKitBrowser::RunScript(const std::string& script) {
 
 GtkWidget* WebKitBrowser::OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
   WebKitBrowser& opener = Self(self);
-  if (!opener.OnNewWindow2) return nullptr;
-  auto* target = dynamic_cast<WebKitBrowser*>(opener.OnNewWindow2(opener));
-  if (!target) return nullptr;
-  return GTK_WIDGET(target->ReplaceWithRelatedView(view));
+  return CallFromEngine<GtkWidget*>("create", nullptr, [&]() -> GtkWidget* {
+    auto* target = dynamic_cast<WebKitBrowser*>(opener.signal_new_window().emit(opener));
+    if (!target) return nullptr;
+    return GTK_WIDGET(target->ReplaceWithRelatedView(view));
+  });
 }
 
-void WebKitBrowser::OnReadyToShow(WebKitWebView*, gpointer self) { Self(self).Pack(); }
+void WebKitBrowser::OnReadyToShow(WebKitWebView*, gpointer self) {
+  CallFromEngine("ready-to-show", [&] { Self(self).Pack(); });
+}
 
 void WebKitBrowser::OnClose(WebKitWebView*, gpointer self) {
   WebKitBrowser& browser = Self(self);
-  if (browser.OnCloseRequest) browser.OnCloseRequest(browser);
+  CallFromEngine("close", [&] { browser.signal_close_request().emit(browser); });
 }
 
 void WebKitBrowser::OnTitle(GObject* view, GParamSpec*, gpointer self) {
   WebKitBrowser& browser = Self(self);
   const gchar* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
-  if (browser.OnTitleChange) browser.OnTitleChange(browser, title ? title : "");
+  CallFromEngine("notify::title",
+                 [&] { browser.signal_title().emit(browser, title ? title : ""); });
 }
 
 void WebKitBrowser::OnProgress(GObject* view, GParamSpec*, gpointer self) {
   WebKitBrowser& browser = Self(self);
   const double progress = webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(view));
-  if (browser.OnProgressChange) browser.OnProgressChange(browser, progress);
+  CallFromEngine("notify::estimated-load-progress",
+                 [&] { browser.signal_progress().emit(browser, progress); });
 }
 
 void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   WebKitBrowser& browser = Self(self);
   if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
-  if (browser.OnDocumentComplete) browser.OnDocumentComplete(browser, browser.LocationURL());
+  CallFromEngine("load-changed", [&] {
+    browser.signal_document_complete().emit(browser, browser.LocationURL());
+  });
 }
 
 void WebKitBrowser::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint,
@@ -211,7 +219,8 @@ void WebKitBrowser::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guin
   const gchar* link =
       webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit)
                                                   : nullptr;
-  if (browser.OnStatusTextChange) browser.OnStatusTextChange(browser, link ? link : "");
+  CallFromEngine("mouse-target-changed",
+                 [&] { browser.signal_status_text().emit(browser, link ? link : ""); });
 }
 
 gboolean WebKitBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/webkit_browser.h"
+#include "host/engine_barrier.h"
 #include "host/webkit_wait.h"
 
 namespace host {
@@ -93,7 +94,9 @@ struct WebKitBrowser::DownloadEvents {
     auto& run = *static_cast<DownloadRun*>(data);
     WebKitBrowser& owner = *run.owner;
     std::string file;
-    if (owner.OnDownloadStarted) file = owner.OnDownloadStarted(owner, suggested ? suggested : "");
+    file = CallFromEngine<std::string>("decide-destination", "", [&] {
+      return owner.signal_download_started().emit(owner, suggested ? suggested : "");
+    });
     if (run.done) return TRUE;  // cancelled while the program asked
     const std::string uri = file.empty() ? "" : FileUri(file + ".part");
     if (uri.empty()) {
@@ -118,11 +121,13 @@ struct WebKitBrowser::DownloadEvents {
   static void OnReceivedData(WebKitDownload* download, guint64, gpointer data) {
     auto& run = *static_cast<DownloadRun*>(data);
     WebKitBrowser& owner = *run.owner;
-    if (run.file.empty() || run.cancelled || !owner.OnDownloadProgress) return;
+    if (run.file.empty() || run.cancelled) return;
     WebKitURIResponse* response = webkit_download_get_response(download);
     const guint64 total = response ? webkit_uri_response_get_content_length(response) : 0;
-    owner.OnDownloadProgress(owner, run.file, webkit_download_get_received_data_length(download),
-                             total);
+    const guint64 received = webkit_download_get_received_data_length(download);
+    CallFromEngine("received-data", [&] {
+      owner.signal_download_progress().emit(owner, run.file, received, total);
+    });
   }
 
   // Comes before "finished" when the download fails.
@@ -138,7 +143,8 @@ struct WebKitBrowser::DownloadEvents {
     WebKitBrowser& owner = *run.owner;
     const std::string file = run.file;
     const std::string reason = error && error->message ? error->message : "unknown error";
-    if (owner.OnDownloadFailed) owner.OnDownloadFailed(owner, file, reason);
+    CallFromEngine("download failed",
+                   [&] { owner.signal_download_failed().emit(owner, file, reason); });
   }
 
   static void OnFinished(WebKitDownload* download, gpointer data) {
@@ -158,20 +164,21 @@ struct WebKitBrowser::DownloadEvents {
     const guint64 received = webkit_download_get_received_data_length(download);
     if (announced > 0 && received < announced) {
       g_remove(run.part.c_str());
-      if (owner.OnDownloadFailed) {
-        owner.OnDownloadFailed(owner, file,
-                               "The connection ended after " + std::to_string(received) +
-                                   " of " + std::to_string(announced) + " bytes.");
-      }
+      const std::string reason = "The connection ended after " + std::to_string(received) +
+                                 " of " + std::to_string(announced) + " bytes.";
+      CallFromEngine("download finished",
+                     [&] { owner.signal_download_failed().emit(owner, file, reason); });
       return;
     }
     if (g_rename(run.part.c_str(), file.c_str()) != 0) {
       const std::string reason = g_strerror(errno);
       g_remove(run.part.c_str());
-      if (owner.OnDownloadFailed) owner.OnDownloadFailed(owner, file, reason);
+      CallFromEngine("download failed",
+                   [&] { owner.signal_download_failed().emit(owner, file, reason); });
       return;
     }
-    if (owner.OnDownloadFinished) owner.OnDownloadFinished(owner, file);
+    CallFromEngine("download finished",
+                   [&] { owner.signal_download_finished().emit(owner, file); });
   }
 };
 

@@ -37,6 +37,22 @@ TEST_F(EngineWindowTest, AWindowOpenedByAPageGetsANewTabThatReachesItsOpener) {
   EXPECT_TRUE(form.SlotShown(1));
 }
 
+TEST_F(EngineWindowTest, AnExceptionInAnEngineEventHandlerBecomesAMessageAndBrowsingGoesOn) {
+  app::TForm1& form = Start({Page("first.html", "First")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "First"; }));
+  // A second listener beside the window's; the window's handler runs first.
+  form.CppWebBrowser(1).signal_title().connect([](host::BrowserControl&, const std::string& title) {
+    if (title == "Second") throw std::runtime_error("The title handler failed");
+  });
+  form.CppWebBrowser(1).Navigate(Page("second.html", "Second"));
+  ASSERT_TRUE(WaitUntil([&] { return !presenter.messages.empty(); }));
+  EXPECT_EQ(presenter.messages[0].text, "The title handler failed");
+  EXPECT_EQ(form.TabTitle[1], "Second");
+  form.CppWebBrowser(1).Navigate(Page("third.html", "Third"));
+  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Third"; }));
+  EXPECT_EQ(presenter.messages.size(), 1u);
+}
+
 TEST_F(EngineWindowTest, AScriptClosingItsWindowClosesOnlyItsOwnTab) {
   Page("closer.html", "Closer", "");
   app::TForm1& form = Start({Page("opener.html", "Opener")});

@@ -64,13 +64,11 @@ TEST_F(DownloadTest, AnAttachmentIsSavedWithItsBytesIntactAndItsPathShown) {
   server.Route("/data.bin", Attachment(bytes, "data.bin"));
   app::TForm1& form = StartOnAPage();
   std::vector<std::string> progress;
-  auto show_progress = form.CppWebBrowser(1).OnDownloadProgress;
-  form.CppWebBrowser(1).OnDownloadProgress = [&](host::BrowserControl& sender,
-                                                 const std::string& file, std::uint64_t received,
-                                                 std::uint64_t total) {
-    show_progress(sender, file, received, total);
-    progress.push_back(StatusText(form));
-  };
+  // Listens after the window, which shows the progress first.
+  form.CppWebBrowser(1).signal_download_progress().connect(
+      [&](host::BrowserControl&, const std::string&, std::uint64_t, std::uint64_t) {
+        progress.push_back(StatusText(form));
+      });
 
   form.CppWebBrowser(1).Navigate(server.Url("/data.bin"));
   const std::string saved = downloads / "data.bin";

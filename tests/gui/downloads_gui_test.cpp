@@ -29,17 +29,17 @@ TEST_F(MainWindowTest, DownloadProgressShowsPercentageAndSizeInTheStatusBar) {
       {4096, 2048, "Downloading a.bin: 4.1\u00A0kB"},  // more than announced
   };
   for (const auto& c : cases) {
-    browsers[1].OnDownloadProgress(browsers[1], "/tmp/x/a.bin", c.received, c.total);
+    browsers[1].signal_download_progress().emit(browsers[1], "/tmp/x/a.bin", c.received, c.total);
     EXPECT_EQ(StatusText(form), c.shown);
   }
-  browsers[1].OnDownloadFinished(browsers[1], "/tmp/x/a.bin");
+  browsers[1].signal_download_finished().emit(browsers[1], "/tmp/x/a.bin");
   EXPECT_EQ(StatusText(form), "Downloaded /tmp/x/a.bin");
   EXPECT_TRUE(presenter.messages.empty());
 }
 
 TEST_F(MainWindowTest, AFailedDownloadIsReportedWithItsReason) {
   Start();
-  browsers[2].OnDownloadFailed(browsers[2], "/tmp/x/a.bin", "No space left on device");
+  browsers[2].signal_download_failed().emit(browsers[2], "/tmp/x/a.bin", "No space left on device");
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_EQ(presenter.messages[0].text, "Could not download /tmp/x/a.bin\r\nNo space left on device");
 }
@@ -52,7 +52,7 @@ TEST_F(MainWindowTest, ASuggestedNameNeverLeavesTheChosenFolder) {
     return "";
   };
   for (const char* name : {"report.pdf", "../../etc/passwd", "", ".."}) {
-    EXPECT_EQ(browsers[1].OnDownloadStarted(browsers[1], name), "");
+    EXPECT_EQ(browsers[1].signal_download_started().emit(browsers[1], name), "");
   }
   EXPECT_EQ(offered,
             (std::vector<std::string>{"report.pdf", ".._.._etc_passwd", "download", "download"}));

@@ -276,6 +276,24 @@ TEST_F(LookupTest, FindBarFollowsTheCurrentTab) {
   EXPECT_EQ(window.FindBar1->Matches.get_text(), "1 match");
 }
 
+TEST_F(LookupTest, FindBarListensBesideOthersAndStopsListeningWhenItGoes) {
+  app::TForm1& window = StartWithRecordedPrompt();
+  FakeBrowser& page = Current();
+  std::vector<unsigned> heard;
+  page.signal_find_matches().connect(
+      [&](host::BrowserControl&, unsigned matches) { heard.push_back(matches); });
+  {
+    app::FindBar bar(window, [&page]() -> host::BrowserControl* { return &page; });
+    bar.show();
+    bar.Text.set_text("word");
+    page.RaiseFindMatches(2);
+    EXPECT_EQ(bar.Matches.get_text(), "2 matches");
+  }
+  page.RaiseFindMatches(5);  // the bar is gone: only the other listener hears it
+  EXPECT_EQ(heard, (std::vector<unsigned>{2, 5}));
+  EXPECT_EQ(page.signal_find_matches().size(), 1u);
+}
+
 TEST(MatchCountText, NamesTheNumberOfMatches) {
   EXPECT_EQ(app::MatchCountText(0), "No matches");
   EXPECT_EQ(app::MatchCountText(1), "1 match");

@@ -104,13 +104,13 @@ TEST_F(MainWindowTest, LoadProgressOfTheCurrentPageShowsInTheStatusBar) {
     auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar1.get_message_area());
     return dynamic_cast<Gtk::Label*>(area->get_children().at(0))->get_text();
   };
-  browsers[1].OnProgressChange(browsers[1], 0.42);
+  browsers[1].signal_progress().emit(browsers[1], 0.42);
   EXPECT_EQ(status(), "Loading 42 %");
-  browsers[2].OnProgressChange(browsers[2], 0.9);  // a background tab
+  browsers[2].signal_progress().emit(browsers[2], 0.9);  // a background tab
   EXPECT_EQ(status(), "Loading 42 %");
   browsers[1].RaiseStatus("http://link.test/");
   EXPECT_EQ(status(), "http://link.test/");
-  browsers[1].OnProgressChange(browsers[1], 1.0);
+  browsers[1].signal_progress().emit(browsers[1], 1.0);
   EXPECT_EQ(status(), "");
 }
 

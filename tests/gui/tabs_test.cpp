@@ -77,12 +77,12 @@ TEST_F(MainWindowTest, ClosingMovesToTheNextTabAndReopeningBringsTheLowestBack) 
 TEST_F(MainWindowTest, TheOnlyTabCannotBeClosedAndAPageCloseNeverEndsTheProgram) {
   app::TForm1& form = Start();
   EXPECT_FALSE(form.CloseCurrentTab());
-  browsers[1].OnCloseRequest(browsers[1]);
+  browsers[1].signal_close_request().emit(browsers[1]);
   EXPECT_EQ(ShownSlots(form), std::vector<int>{1});
 
   form.OpenInNewTab("http://popup.test/");
   form.OpenInNewTab("http://third.test/");
-  browsers[2].OnCloseRequest(browsers[2]);  // a background page closes only its own tab
+  browsers[2].signal_close_request().emit(browsers[2]);  // a background page closes only its own tab
   EXPECT_EQ(ShownSlots(form), (std::vector<int>{1, 3}));
   EXPECT_EQ(form.ActiveSlot(), 3);
 }
