@@ -80,7 +80,7 @@ void WebKitBrowser::Attach(WebKitWebView* view) {
   ConnectEngineEvents();  // webkit_downloads.cpp, webkit_failures.cpp
 }
 
-void WebKitBrowser::DropView() {
+void WebKitBrowser::DropView(bool keep_until_idle) {
   if (!view_) return;
   g_signal_handlers_disconnect_by_data(view_, this);
   DisconnectEngineEvents();
@@ -88,7 +88,17 @@ void WebKitBrowser::DropView() {
   if (gtk_widget_get_parent(widget)) {
     gtk_container_remove(GTK_CONTAINER(container_.gobj()), widget);
   }
-  g_object_unref(view_);
+  if (keep_until_idle) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer view) {
+          g_object_unref(view);
+          return G_SOURCE_REMOVE;
+        },
+        view_, nullptr);
+  } else {
+    g_object_unref(view_);
+  }
   view_ = nullptr;
 }
 
@@ -100,7 +110,11 @@ void WebKitBrowser::Pack() {
 }
 
 WebKitWebView* WebKitBrowser::ReplaceWithRelatedView(WebKitWebView* opener) {
-  Attach(NewView(opener));
+  // The view replaced may be the opener itself (a page opening a window into its own tab, when
+  // every slot is shown): it is inside its "create" signal now and must outlive it.
+  WebKitWebView* related = NewView(opener);
+  DropView(true);
+  Attach(related);
   return view_;
 }
 

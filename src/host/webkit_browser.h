@@ -58,7 +58,9 @@ class WebKitBrowser : public BrowserControl {
   // it is packed into the tab when the page is ready to show.
   WebKitWebView* ReplaceWithRelatedView(WebKitWebView* opener);
   void Attach(WebKitWebView* view);
-  void DropView();
+  // Lets go of the view; keep_until_idle keeps it alive until the main loop is idle, for a view
+  // that may be inside one of its own signals.
+  void DropView(bool keep_until_idle = false);
   void Pack();
 
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);

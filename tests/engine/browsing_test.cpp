@@ -1,6 +1,7 @@
 // Browsing with the real engine: history entries, pages that open windows, the busy indicator.
 #include "support/engine_fixture.h"
 #include "support/http_server.h"
+#include "support/page_click.h"
 #include "util/files.h"
 
 namespace {
@@ -51,6 +52,34 @@ TEST_F(EngineWindowTest, AnExceptionInAnEngineEventHandlerBecomesAMessageAndBrow
   form.CppWebBrowser(1).Navigate(Page("third.html", "Third"));
   EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Third"; }));
   EXPECT_EQ(presenter.messages.size(), 1u);
+}
+
+TEST_F(EngineWindowTest, WithAllHundredTabsShownALinkToANewWindowInSlotOneOpensInSlotOne) {
+  // A session of 100 shown tabs; slot 1 is current and holds a link that opens a new window.
+  Page("child.html", "Child");
+  const std::string dot = "\xC2\xB7";
+  const std::string first = Page("links.html", "Links",
+                                 "<a id='link' href='child.html' target='_blank'>child</a>");
+  std::string session = first + dot + "10,10,800,600";
+  for (int n = 1; n <= app::kSlotCount; ++n) {
+    const std::string page = n == 1 ? first : dir / ("tab" + std::to_string(n) + ".html");
+    session += "\r\n" + page + dot + "Tab " + std::to_string(n) + dot + "0";
+  }
+  utiltest::WriteBytes(dir / "kxbrowser.url", session);
+  app::TForm1& form = Start({});
+  ASSERT_EQ(form.ActiveSlot(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Links" && !form.CppWebBrowser(1).Busy(); }));
+
+  ASSERT_TRUE(testsupport::ClickElement(form.CppWebBrowser(1), "link"));
+  // No hidden slot is left: the new window takes slot 1, which stays current.
+  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Child"; }));
+  EXPECT_EQ(form.ActiveSlot(), 1);
+  for (int n = 1; n <= app::kSlotCount; ++n) EXPECT_TRUE(form.SlotShown(n)) << n;
+  EXPECT_EQ(form.TabTitle[2], "Tab 2");
+  // The tab goes on working.
+  form.CppWebBrowser(1).Navigate(Page("after.html", "After"));
+  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "After"; }));
+  EXPECT_TRUE(presenter.messages.empty());
 }
 
 TEST_F(EngineWindowTest, AScriptClosingItsWindowClosesOnlyItsOwnTab) {
