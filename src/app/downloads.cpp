@@ -1,4 +1,4 @@
-// TForm1: downloads (where to save them, their progress in the status bar, their end) and the
+// MainWindow: downloads (where to save them, their progress in the status bar, their end) and the
 // user name and password a server asks for.
 #include <glib.h>
 
@@ -35,13 +35,13 @@ std::string SafeFileName(const std::string& suggested) {
 
 }  // namespace
 
-std::string TForm1::DownloadFolder() {
+std::string MainWindow::DownloadFolder() {
   const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   if (folder && g_file_test(folder, G_FILE_TEST_IS_DIR)) return folder;
   return g_get_home_dir();
 }
 
-void TForm1::ConnectDownloadEvents(host::BrowserControl& browser) {
+void MainWindow::ConnectDownloadEvents(host::BrowserControl& browser) {
   browser.signal_download_started().connect([this](host::BrowserControl&, const std::string& suggested) {
     const std::string name = SafeFileName(suggested);
     if (ChooseDownloadFile) return ChooseDownloadFile(name);
@@ -63,17 +63,17 @@ void TForm1::ConnectDownloadEvents(host::BrowserControl& browser) {
     } else {
       text += FormatSize(received);
     }
-    StatusBar1.remove_all_messages();
-    StatusBar1.push(text);
+    StatusBar.remove_all_messages();
+    StatusBar.push(text);
   });
   browser.signal_download_finished().connect([this](host::BrowserControl&, const std::string& file) {
-    StatusBar1.remove_all_messages();
-    StatusBar1.push("Downloaded " + file);
+    StatusBar.remove_all_messages();
+    StatusBar.push("Downloaded " + file);
   });
   browser.signal_download_failed().connect([this](host::BrowserControl&, const std::string& file,
                                     const std::string& reason) {
-    StatusBar1.remove_all_messages();
-    StatusBar1.push("Download failed: " + BaseName(file));
+    StatusBar.remove_all_messages();
+    StatusBar.push("Download failed: " + BaseName(file));
     util::ReportMessage("Could not download " + file + "\r\n" + reason);
   });
   browser.signal_authenticate().connect([this](host::BrowserControl&, const std::string& host,
@@ -83,9 +83,9 @@ void TForm1::ConnectDownloadEvents(host::BrowserControl& browser) {
   });
 }
 
-bool TForm1::ConfirmCloseWithDownloads() {
+bool MainWindow::ConfirmCloseWithDownloads() {
   int running = 0;
-  for (int n = 1; n <= kSlotCount; ++n) running += CppWebBrowser(n).DownloadsInProgress();
+  for (int n = 1; n <= kSlotCount; ++n) running += TabAt(n).Browser().DownloadsInProgress();
   if (running == 0) return true;
   const std::string question =
       running == 1 ? "A download is still running. Cancel it and close the program?"
@@ -93,7 +93,8 @@ bool TForm1::ConfirmCloseWithDownloads() {
                          " downloads are still running. Cancel them and close the program?";
   if (!util::AskQuestion(question)) return false;
   for (int n = 1; n <= kSlotCount; ++n) {
-    if (CppWebBrowser(n).DownloadsInProgress() > 0) CppWebBrowser(n).CancelDownloads();
+    host::BrowserControl& browser = TabAt(n).Browser();
+    if (browser.DownloadsInProgress() > 0) browser.CancelDownloads();
   }
   return true;
 }

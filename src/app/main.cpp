@@ -44,19 +44,19 @@ int main(int argc, char* argv[]) {
   Gtk::Main::init_gtkmm_internals();
   const std::vector<std::string> args(argv + 1, argv + argc);
 
-  app::TForm1 form(host::MakeWebKitBrowser, args);
+  app::MainWindow window(host::MakeWebKitBrowser, args);
   std::optional<app::InstanceListener> listener;
   if (!unattended) {
-    listener.emplace(util::ProgramFolder(), [&form](const std::string& handed) {
-      form.OpenInNewTab(handed);
-      form.present();
+    listener.emplace(util::ProgramFolder(), [&window](const std::string& handed) {
+      window.OpenInNewTab(handed);
+      window.present();
     });
   }
-  dialogs::Tkxgrabstr prompt(&form);
-  dialogs::Tkxfind find(&form);
-  dialogs::Tkxdsply display(find, &form);
-  form.SetDialogs(&prompt, &display, &find);
-  app::GtkPresenter presenter(form);
+  dialogs::PromptDialog prompt(&window);
+  dialogs::FindDialog find(&window);
+  dialogs::TextDisplayWindow display(find, &window);
+  window.SetDialogs(&prompt, &display, &find);
+  app::GtkPresenter presenter(window);
   util::SetMessagePresenter(&presenter);
   Glib::add_exception_handler([] {
     try {
@@ -68,8 +68,8 @@ int main(int argc, char* argv[]) {
     }
   });
   // The program ends when its window has closed.
-  form.signal_hide().connect([] { gtk_main_quit(); });
+  window.signal_hide().connect([] { gtk_main_quit(); });
   gtk_main();
   util::SetMessagePresenter(nullptr);
-  return form.ExitStatus;
+  return window.ExitStatus;
 }

@@ -1,5 +1,5 @@
-// TForm1: the main window. A top bar of tools, the tab strip of 100 slots (each one tab page and
-// its browser control), the status bar, and the handlers that tie them together.
+// The main window: a top bar of tools, the tab strip of 100 slots (one Tab each), the status bar,
+// and the handlers that tie them together.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -16,7 +16,6 @@
 #include <gtkmm/statusbar.h>
 #include <gtkmm/window.h>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,14 +24,16 @@
 #include "app/animation.h"
 #include "app/key_filter.h"
 #include "app/slot_array.h"
+#include "app/tab.h"
 #include "app/window_timer.h"
 #include "host/browser_control.h"
 #include "host/speech_voice.h"
+#include "tools/tab_slots.h"
 
 namespace dialogs {
-class Tkxgrabstr;
-class Tkxdsply;
-class Tkxfind;
+class PromptDialog;
+class TextDisplayWindow;
+class FindDialog;
 }  // namespace dialogs
 
 namespace app {
@@ -42,38 +43,38 @@ class FindBar;
 inline constexpr const char* kMainCaption = "VE Dadad Uduzovu";
 inline constexpr const char* kCaptionPrefix = "KX Browser - ";
 
-class TForm1 : public Gtk::Window {
+class MainWindow : public Gtk::Window {
  public:
   // args: the command-line arguments after the program name.
-  TForm1(host::BrowserFactory factory, std::vector<std::string> args);
-  ~TForm1() override;
+  MainWindow(host::BrowserFactory factory, std::vector<std::string> args);
+  ~MainWindow() override;
 
   // --- Controls -------------------------------------------------------------------------------
-  Gtk::Box Panel1;
-  Gtk::ComboBoxText Edit1;
-  Gtk::Button Button1, Button2, Button3, Button4, Button5;
-  Gtk::Button BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6;
-  Gtk::Button prtbtn, saybtn, opfil, dictbtn;
-  Gtk::CheckButton silent;
-  Animation Animate1;
+  Gtk::Box TopBar;
+  Gtk::ComboBoxText AddressBox;
+  Gtk::Button GoButton, BackButton, ForwardButton, HomeButton, SearchButton;
+  Gtk::Button CloseTabButton, StopButton, HistoryButton, FavouritesButton, AddFavouriteButton,
+      StringsButton;
+  Gtk::Button PrintButton, ReadAloudButton, OpenFileButton, DictionaryButton;
+  Gtk::CheckButton SilentCheck;
+  Animation BusyAnimation;
   Gtk::Overlay PageArea;
-  Gtk::Notebook PageControl1;
-  SlotArray<Gtk::Box> TabSheet;
-  SlotArray<Gtk::Label> TabLabel;  // shows the caption with "&&" as "&"
+  Gtk::Notebook TabStrip;
   Gtk::Box BottomBars{Gtk::ORIENTATION_VERTICAL};  // bars above the status bar (find bar, …)
-  Gtk::Statusbar StatusBar1;
-  Gtk::Frame GroupBox1;
-  Gtk::ScrolledWindow ListBox1Scroller;
-  Gtk::ListBox ListBox1;
-  // Timer1 … Timer6 are Timer[1] … Timer[6].
-  std::array<WindowTimer, 7> Timer;
+  Gtk::Statusbar StatusBar;
+  Gtk::Frame PickListFrame;
+  Gtk::ScrolledWindow PickListScroller;
+  Gtk::ListBox PickList;
+
+  // --- Timers ---------------------------------------------------------------------------------
+  WindowTimer BusyIndicatorTimer;  // every 500 ms: the Stop button and the busy clip follow the page
+  WindowTimer StringsTimer;        // 70 ms after F9: the strings pick list
+  WindowTimer SnapshotTimer;       // an unattended snapshot (or the end of a print run) is due
+  WindowTimer PrintTimer;          // an unattended print is due
+  WindowTimer StartupTimer;        // 200 ms after construction: the deferred start-up
+  WindowTimer ScrollRestoreTimer;  // 500 ms after a page completes: its saved scroll position
 
   // --- State ----------------------------------------------------------------------------------
-  SlotArray<std::string> TabUrl;
-  SlotArray<std::string> TabTitle;
-  SlotArray<int> TabScroll;
-  SlotArray<bool> TabHighlighted;
-  host::BrowserControl* CurrentBrowser = nullptr;
   std::string FirstPage;
   std::string HistoryFile, FavouritesFile, StringsFile, SessionFile, AddressListFile;
   std::string SnapshotFile;
@@ -82,20 +83,21 @@ class TForm1 : public Gtk::Window {
   bool PrintMode = false, SnapshotInProgress = false, CloseTabRequested = false;
   int ExitStatus = 0;  // the program's exit status: 1 after an unattended run failed
   std::string PrinterName;
-  // Windows that stop key rerouting while they are on screen (set by whoever creates them).
-  Gtk::Window* TextDisplayWindow = nullptr;
-  Gtk::Window* PromptWindow = nullptr;
 
-  // --- Slots ----------------------------------------------------------------------------------
-  // The browser of slot n (1 … 100).
-  host::BrowserControl& CppWebBrowser(int slot) { return *browsers_[slot]; }
-  int SlotOf(const host::BrowserControl& browser) const;
-  bool SlotShown(int slot) { return TabSheet[slot].get_visible(); }
+  // --- Tabs -----------------------------------------------------------------------------------
+  // The tab of slot n (1 … 100).
+  Tab& TabAt(int slot) { return *tabs_.at(static_cast<std::size_t>(slot - 1)); }
+  // The browser of the current tab.
+  host::BrowserControl* CurrentBrowser() const { return current_ ? &current_->Browser() : nullptr; }
+  Tab& CurrentTab() { return *current_; }
+  bool SlotShown(int slot) const { return slots_.Shown(slot); }
+  // The slot whose page the strip shows; 0 when none.
   int ActiveSlot();
 
   // --- Start-up -------------------------------------------------------------------------------
-  void Timer5Timer();
-  void FormResize();
+  void RunStartup();
+  // Keeps the strings pick list over the right half of the page.
+  void FitPickListToPage();
   // Start-up step: the installed voices (read_aloud.cpp).
   void ObtainVoices();
   // Start-up step: a snapshot "{…}" or print "[…]" request in the start address; replaces it by
@@ -108,15 +110,15 @@ class TForm1 : public Gtk::Window {
 
   // --- Shutdown (shutdown.cpp) ----------------------------------------------------------------
   // Any request to close the window; false refuses it (a tab was closed instead).
-  bool FormCloseQuery();
+  bool QueryClose();
   // The session file's text for the window as it is now (reads each shown tab's scroll position).
   std::string BuildSession();
-  // The current page's vertical scroll position: read, or (restore) set to the slot's waiting
-  // TabScroll; -1 for a page that is not an HTML document, 0 for a tab that never loaded.
-  int PageScrollPosition(bool restore);
-  void Timer3Timer();  // snapshot or print request done: snapshot, then close
-  void Timer4Timer();  // print request: print without a dialog
-  void Timer6Timer();  // restores the current tab's saved scroll position once
+  // The vertical scroll position of a tab's page: read, or (restore) set to the tab's saved
+  // position; -1 for a page that is not an HTML document, 0 for a tab that never loaded.
+  int PageScrollPosition(Tab& tab, bool restore);
+  void OnSnapshotDue();         // snapshot or print request done: snapshot, then close
+  void OnPrintDue();            // print request: print without a dialog
+  void RestoreScrollPosition();  // the current tab's saved scroll position, once
 
   // --- Unattended requests (unattended.cpp) ---------------------------------------------------
   // A snapshot request with a delay of 0 or less waits for the page to finish loading.
@@ -127,15 +129,16 @@ class TForm1 : public Gtk::Window {
   // and the process ends with a failure status.
   void FailUnattendedRun(const std::string& reason);
 
-  // --- Snapshot, print preview, save page, page source (tools/snapshot.cpp, page_tools.cpp) ---
+  // --- Snapshot, print preview, save page, page source (snapshot_steps.cpp, page_tools.cpp) ---
   std::string LastSnapshotArea;  // the last screen area entered, offered again
   void ReadPageScrollSize();
   void StyleBodyForSnapshot(bool after);
   void SizeBrowserForSnapshot();
   // Saves the region of the current page into SnapshotFile; false with the reason otherwise.
   bool TakeSnapshot(std::string* error = nullptr);
-  void prtbtnClick();          // print preview
-  void prtbtnContextPopup();   // snapshot tool
+  void ShowPrintPreview();
+  // The snapshot tool: asks for a file, then for the area, and saves and opens the image.
+  void SnapshotToChosenFile();
   // The snapshot tool once the file is chosen: asks for the area and saves and opens the image.
   void SnapshotToFile(const std::string& file);
   // Takes an entered area text ("W, H, L, T"; ";" as ",") into LastSnapshotArea and the
@@ -144,58 +147,55 @@ class TForm1 : public Gtk::Window {
   // Asks for the screen area: caption, prompt, value in and out; true when confirmed. The input
   // prompt unless replaced.
   std::function<bool(const std::string&, const std::string&, std::string&)> PromptForArea;
-  void BitBtn4ContextPopup();  // save page
-  void Button1ContextPopup();  // page source
+  void SavePageAs();
+  void ShowPageSource();
   // Connects the snapshot, print preview, save page and page source buttons.
   void ConnectPageTools();
 
   // --- Navigation -----------------------------------------------------------------------------
-  void Button1Click();  // Go
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
-  void Button2ContextPopup();
-  void Button3ContextPopup();
-  void Button4ContextPopup();
-  void BitBtn2Click();  // Stop
-  void opfilClick();
+  void GoToTypedAddress();
+  void GoBack();
+  void GoForward();
+  void GoHome();
+  void ScrollPageToTop();
+  void ScrollPageToBottom();
+  void GoToFirstPage();
+  void StopLoading();
+  void OpenHtmlDocument();
   // Enter in the address box with the held modifiers; true when the key was consumed.
-  bool Edit1KeyDown(unsigned keyval, Gdk::ModifierType state);
+  bool OnAddressEnter(unsigned keyval, Gdk::ModifierType state);
   // Esc in the address box: back to the current page's address.
-  void Edit1Escape();
+  void RestoreCurrentAddress();
   const std::vector<std::string>& AddressList() const { return address_list_; }
   void SetAddressList(std::vector<std::string> items);
-  KeyRoute AppMessage(GdkEvent* event);
+  KeyRoute RouteWindowEvent(GdkEvent* event);
 
-  // --- Browser events -------------------------------------------------------------------------
-  host::BrowserControl* UpdateSlotInfo(host::BrowserControl& sender, const std::string& title);
-  static std::string MakeTabCaption(const std::string& title);
-  void CppWebBrowser1StatusTextChange(host::BrowserControl& sender, const std::string& text);
-  void CppWebBrowser1TitleChange(host::BrowserControl& sender, const std::string& title);
-  host::BrowserControl* CppWebBrowser1NewWindow2(host::BrowserControl& sender);
-  void CppWebBrowser1DocumentComplete(host::BrowserControl& sender, const std::string& address);
+  // --- Tab events -----------------------------------------------------------------------------
+  // Takes a page's address (title "") or title into its tab, the address box and the captions.
+  void UpdateTabInfo(Tab& tab, const std::string& title);
+  void OnStatusText(Tab& tab, const std::string& text);
+  void OnTitleChange(Tab& tab, const std::string& title);
+  Tab* OnNewWindow(Tab& opener);
+  void OnDocumentComplete(Tab& tab);
   // The current page's load progress, shown in the status bar while it loads.
-  void CppWebBrowser1ProgressChange(host::BrowserControl& sender, double progress);
-  void PlayAnimation(const std::string& clip) { Animate1.Play(clip); }
-  void Timer1Timer();
-  void silentClick();
+  void OnLoadProgress(Tab& tab, double progress);
+  void PlayAnimation(const std::string& clip) { BusyAnimation.Play(clip); }
+  void UpdateBusyIndicator();
+  void ApplySilent();
 
   // --- Tabs -----------------------------------------------------------------------------------
   void NewTab();
   void OpenInNewTab(const std::string& address);
-  void PageControl1Change();
-  void PageControl1Changing();
-  void SetTabCaption(int slot, const std::string& caption);
-  const std::string& TabCaption(int slot) const { return tab_captions_[slot]; }
-  void SetHighlight(int slot, bool highlighted);
+  void OnTabChanged();
+  void OnTabChanging();
   void SetWindowCaption(const std::string& title);
   // Hides the current tab, keeping its page; false when it is the only one shown.
   bool CloseCurrentTab();
-  void BitBtn1Click();             // close the tab, or the program with the last tab
-  void BitBtn1ContextPopup();      // re-open the lowest closed tab
-  void PageControl1ContextPopup();  // a new tab on the home page
+  void CloseTabOrProgram();        // close the tab, or the program with the last tab
+  void ReopenLowestClosedTab();    // a new tab in the lowest hidden slot, its old page kept
+  void NewTabOnHomePage();
   // A page asked to close itself: its own tab closes, never the program.
-  void CloseRequestedBy(host::BrowserControl& sender);
+  void CloseRequestedBy(Tab& tab);
   // Shows slot n's tab and makes it current.
   void ShowSlot(int slot);
   // Shows again the most recently closed tab that is still hidden.
@@ -212,10 +212,10 @@ class TForm1 : public Gtk::Window {
   bool IsOwnPage();
   // Appends the visit to the history page when it passes the recording rule.
   void RecordVisitIfWanted(host::BrowserControl& sender, const std::string& title);
-  void BitBtn3Click();         // show the history page
-  void BitBtn4Click();         // show the favourites page
-  void BitBtn5Click();         // add the current page to the favourites
-  void BitBtn5ContextPopup();  // make this the default browser
+  void ShowHistory();
+  void ShowFavourites();
+  void AddFavourite();
+  void MakeDefaultBrowser();
   std::string LastRecordedUrl = "different";
   std::string LastFavouriteUrl = "different";
 
@@ -224,22 +224,24 @@ class TForm1 : public Gtk::Window {
   void SendKeyToFocus(unsigned keyval);
 
   // --- The auxiliary dialogs: made once by the program entry (or a test), live for the run ---
-  dialogs::Tkxgrabstr* Prompt = nullptr;
-  dialogs::Tkxdsply* TextDisplay = nullptr;
-  dialogs::Tkxfind* Find = nullptr;
-  // Hands the dialogs to the window (also sets TextDisplayWindow and PromptWindow).
-  void SetDialogs(dialogs::Tkxgrabstr* prompt, dialogs::Tkxdsply* display, dialogs::Tkxfind* find);
+  dialogs::PromptDialog* Prompt = nullptr;
+  dialogs::TextDisplayWindow* TextDisplay = nullptr;
+  dialogs::FindDialog* Find = nullptr;
+  // Hands the dialogs to the window; while the prompt or the text display is on screen, keys
+  // are not rerouted.
+  void SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayWindow* display,
+                  dialogs::FindDialog* find);
 
   // --- Strings tool (strings_picker.cpp) ------------------------------------------------------
   std::string ChosenString;  // the string picked in the pick list
   bool StringsBusy = false;  // a pick-and-type run is in progress
   void ConnectStringsTool();  // the Strings button and the pick list's handlers
   std::string LoadStrings();
-  void Timer2Timer();
-  bool ListBox1KeyPress(unsigned keyval);  // true when the key was swallowed
-  void ListBox1DblClick();
-  void ListBox1Exit();
-  void BitBtn6Click();  // the strings editor
+  void RunStringsPickList();
+  bool OnPickListKey(unsigned keyval);  // true when the key was swallowed
+  void TakePickedString();
+  void ClosePickList();
+  void EditStrings();
 
   // --- Search and look-up (lookup.cpp) --------------------------------------------------------
   // The page's selection, or a phrase typed into the prompt when nothing is selected; "" when
@@ -249,22 +251,22 @@ class TForm1 : public Gtk::Window {
   // Asks for a phrase: caption, prompt, and the value offered and answered; true when confirmed.
   // The input prompt unless replaced.
   std::function<bool(const std::string&, const std::string&, std::string&)> PromptForPhrase;
-  void Button5Click();          // web search
-  void Button5ContextPopup();   // the find bar for the current page
-  void dictbtnClick();          // dictionary
-  void dictbtnContextPopup();   // translation
-  void opfilContextPopup();     // launch
-  FindBar* FindBar1 = nullptr;  // made on first use; lives in BottomBars
+  void WebSearch();
+  void OpenFindBar();
+  void LookUpInDictionary();
+  void Translate();
+  void LaunchSelection();
+  FindBar* PageFindBar = nullptr;  // made on first use; lives in BottomBars
   // Connects the look-up and read-aloud buttons.
   void ConnectLookupButtons();
 
   // --- Read aloud (read_aloud.cpp) ------------------------------------------------------------
-  host::SpeechVoice SpVoice1;
-  std::vector<host::VoiceInfo> VoiceTokens;
+  host::SpeechVoice Voice;
+  std::vector<host::VoiceInfo> Voices;
   int VoiceIndex = 0;
   std::string SpeechStartFailure;  // why the engine did not start, "" when it did
-  void saybtnClick();
-  void saybtnContextPopup();
+  void ReadAloud();
+  void NextVoice();
 
   // --- Downloads and server questions (downloads.cpp) -----------------------------------------
   // Connects a browser's download and authentication events.
@@ -285,7 +287,7 @@ class TForm1 : public Gtk::Window {
  private:
   void BuildTopBar();
   void BuildPageArea();
-  void ConnectBrowser(host::BrowserControl& browser);
+  void ConnectTab(Tab& tab);
   void SetupButton(Gtk::Button& button, const char* caption, const char* icon, const char* hint,
                    int width);
   void OnRightClick(Gtk::Button& button, std::function<void()> action);
@@ -295,15 +297,20 @@ class TForm1 : public Gtk::Window {
   void ApplyCommandLine(const std::string& start);
   std::string StartAddressFromCommandLine(const std::string& session_text) const;
   void RestoreSession(const std::string& session_text, const std::string& start, bool& matched);
+  // Shows or hides a slot's tab in the strip and in the slot rules together.
+  void ShowTabPage(int slot);
+  void HideTabPage(int slot);
+  // Makes the strip show slot n's page without running the tab-change handlers.
+  void SetStripPageQuietly(int slot);
 
   host::BrowserFactory factory_;
   std::vector<std::string> args_;
-  SlotArray<std::unique_ptr<host::BrowserControl>> browsers_;
+  std::vector<std::unique_ptr<Tab>> tabs_;  // slot n at index n - 1
+  tools::TabSlots slots_;
+  Tab* current_ = nullptr;
   Gtk::Box layout_;
   Gtk::Box top_row_, button_row_;
-  SlotArray<std::string> tab_captions_;
-  std::vector<int> closed_slots_;  // most recently closed last
-  std::vector<std::string> address_list_;  // Edit1's items, sorted ignoring letter case
+  std::vector<std::string> address_list_;  // the address box's items, sorted ignoring letter case
   bool switching_pages_ = false;
 };
 

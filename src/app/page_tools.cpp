@@ -1,4 +1,4 @@
-// TForm1: print preview, the snapshot tool, save page and page source.
+// MainWindow: print preview, the snapshot tool, save page and page source.
 #include <glibmm/fileutils.h>
 #include <gtkmm/filechooserdialog.h>
 
@@ -30,16 +30,16 @@ bool HasExtension(const std::string& path) {
 
 }  // namespace
 
-void TForm1::ConnectPageTools() {
-  prtbtn.signal_clicked().connect([this] { prtbtnClick(); });
-  OnRightClick(prtbtn, [this] { prtbtnContextPopup(); });
-  OnRightClick(BitBtn4, [this] { BitBtn4ContextPopup(); });
-  OnRightClick(Button1, [this] { Button1ContextPopup(); });
+void MainWindow::ConnectPageTools() {
+  PrintButton.signal_clicked().connect([this] { ShowPrintPreview(); });
+  OnRightClick(PrintButton, [this] { SnapshotToChosenFile(); });
+  OnRightClick(FavouritesButton, [this] { SavePageAs(); });
+  OnRightClick(GoButton, [this] { ShowPageSource(); });
 }
 
-void TForm1::prtbtnClick() { CurrentBrowser->ShowPrintDialog(this); }
+void MainWindow::ShowPrintPreview() { CurrentBrowser()->ShowPrintDialog(this); }
 
-void TForm1::prtbtnContextPopup() {
+void MainWindow::SnapshotToChosenFile() {
   ReadPageScrollSize();
   Gtk::FileChooserDialog dialog(*this, "Choose File for Browser Image :-",
                                 Gtk::FILE_CHOOSER_ACTION_SAVE);
@@ -66,13 +66,13 @@ void TForm1::prtbtnContextPopup() {
   SnapshotToFile(file);
 }
 
-void TForm1::SnapshotToFile(const std::string& file) {
+void MainWindow::SnapshotToFile(const std::string& file) {
   const std::string caption = "Screen Area for " + file;
   const std::string prompt = tools::SnapshotAreaPrompt(PageScrollWidth, PageScrollHeight);
   std::string area = LastSnapshotArea;
   const bool confirmed = PromptForArea ? PromptForArea(caption, prompt, area)
                          : Prompt      ? Prompt->PromptForText(caption, prompt, area)
-                                  : dialogs::Tkxgrabstr::PlainInputBox(this, caption, prompt, area);
+                                  : dialogs::PromptDialog::PlainInputBox(this, caption, prompt, area);
   if (!confirmed) return;
   ApplySnapshotArea(area);
   SizeBrowserForSnapshot();
@@ -90,7 +90,7 @@ void TForm1::SnapshotToFile(const std::string& file) {
   SnapshotFile.clear();
 }
 
-void TForm1::ApplySnapshotArea(const std::string& area) {
+void MainWindow::ApplySnapshotArea(const std::string& area) {
   LastSnapshotArea = tools::NormaliseSnapshotArea(area);
   const tools::SnapshotArea parsed =
       tools::ParseSnapshotArea(LastSnapshotArea, PageScrollWidth, PageScrollHeight);
@@ -100,8 +100,8 @@ void TForm1::ApplySnapshotArea(const std::string& area) {
   SnapshotTop = parsed.top;
 }
 
-void TForm1::BitBtn4ContextPopup() {
-  if (CurrentBrowser->LocationURL().empty()) return;
+void MainWindow::SavePageAs() {
+  if (CurrentBrowser()->LocationURL().empty()) return;
   Gtk::FileChooserDialog dialog(*this, "Save Web Page", Gtk::FILE_CHOOSER_ACTION_SAVE);
   dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
   dialog.add_button("_Save", Gtk::RESPONSE_OK);
@@ -110,7 +110,7 @@ void TForm1::BitBtn4ContextPopup() {
   dialog.add_filter(complete);
   dialog.add_filter(html);
   dialog.set_current_folder(".");
-  std::string name = util::Trim(TabTitle[SlotOf(*CurrentBrowser) > 0 ? SlotOf(*CurrentBrowser) : 1]);
+  std::string name = util::Trim(CurrentTab().Title());
   for (char& c : name) {
     if (c == '/') c = '_';
   }
@@ -123,14 +123,14 @@ void TForm1::BitBtn4ContextPopup() {
   if (file.empty()) return;
   if (!HasExtension(file)) file += whole ? ".mhtml" : ".html";
   std::string error;
-  if (!CurrentBrowser->SavePage(file, whole, error)) {
+  if (!CurrentBrowser()->SavePage(file, whole, error)) {
     util::ReportMessage("Could not save " + file + "\r\n" + error);
   }
 }
 
-void TForm1::Button1ContextPopup() {
-  const std::string address = Edit1.get_entry()->get_text();
-  if (address.empty() || CurrentBrowser->Busy()) return;
+void MainWindow::ShowPageSource() {
+  const std::string address = AddressBox.get_entry()->get_text();
+  if (address.empty() || CurrentBrowser()->Busy()) return;
   const std::string viewer = util::FindAssociatedProgram(".txt");
   if (viewer.empty()) {
     util::ReportMessage("No program is associated with text files");
@@ -140,7 +140,7 @@ void TForm1::Button1ContextPopup() {
     util::RunCommand(tools::CommandLineArgument(viewer) + " " + tools::LocalSourceArgument(address));
     return;
   }
-  const std::optional<std::string> source = CurrentBrowser->PageSource();
+  const std::optional<std::string> source = CurrentBrowser()->PageSource();
   if (!source) return;
   const std::string copy = util::ProgramFolder() + "kxqbrows.htm";
   if (!util::WriteTextFile(copy, *source)) return;

@@ -1,4 +1,4 @@
-// TForm1: reading the selection aloud, and the choice of voice.
+// MainWindow: reading the selection aloud, and the choice of voice.
 #include "app/main_window.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -19,28 +19,28 @@ bool ContinueAfterSpeechFailure(const host::SpeechFailure& failure) {
 
 }  // namespace
 
-void TForm1::ObtainVoices() {
+void MainWindow::ObtainVoices() {
   host::SpeechFailure failure;
-  if (!SpVoice1.Initialise(&failure)) {
+  if (!Voice.Initialise(&failure)) {
     // The program goes on without speech; reading aloud says why.
     SpeechStartFailure = failure.reason;
     return;
   }
   SpeechStartFailure.clear();
-  if (!SpVoice1.GetVoices(&failure)) {
+  if (!Voice.GetVoices(&failure)) {
     ContinueAfterSpeechFailure(failure);
     return;
   }
-  VoiceTokens = SpVoice1.Voices();
+  Voices = Voice.Voices();
 }
 
 // The engine, connected now if it was not at start-up; false after telling the user why not.
-static bool SpeechReady(TForm1& form) {
-  if (form.SpVoice1.Initialised()) return true;
+static bool SpeechReady(MainWindow& window) {
+  if (window.Voice.Initialised()) return true;
   host::SpeechFailure failure;
-  if (form.SpVoice1.Initialise(&failure)) {
-    form.SpeechStartFailure.clear();
-    if (form.SpVoice1.GetVoices(&failure)) form.VoiceTokens = form.SpVoice1.Voices();
+  if (window.Voice.Initialise(&failure)) {
+    window.SpeechStartFailure.clear();
+    if (window.Voice.GetVoices(&failure)) window.Voices = window.Voice.Voices();
     return true;
   }
   util::ReportMessage("Reading aloud is not available: the speech engine could not start.\r\n" +
@@ -48,9 +48,9 @@ static bool SpeechReady(TForm1& form) {
   return false;
 }
 
-void TForm1::saybtnClick() {
+void MainWindow::ReadAloud() {
   if (!SpeechReady(*this)) return;
-  if (SpVoice1.WavFile().empty()) {
+  if (Voice.WavFile().empty()) {
     // The engine would report success and play nothing.
     const std::string missing = host::MissingSoundDeviceReason();
     if (!missing.empty()) {
@@ -65,27 +65,27 @@ void TForm1::saybtnClick() {
   const int group_length = 5 + util::NextRandom() % 20;
   const int pitch = 8 - util::NextRandom() % 16;
   host::SpeechFailure failure;
-  if (!SpVoice1.Speak(util::AddSpeechProsody(phrase, group_length, pitch), &failure)) {
+  if (!Voice.Speak(util::AddSpeechProsody(phrase, group_length, pitch), &failure)) {
     ContinueAfterSpeechFailure(failure);
   }
 }
 
-void TForm1::saybtnContextPopup() {
+void MainWindow::NextVoice() {
   if (!SpeechReady(*this)) return;
   host::SpeechFailure failure;
   int count = 0;
-  if (!SpVoice1.Count(&count, &failure)) {
+  if (!Voice.Count(&count, &failure)) {
     ContinueAfterSpeechFailure(failure);
     return;
   }
   ++VoiceIndex;
   if (VoiceIndex >= count) VoiceIndex = 0;
   host::VoiceInfo voice;
-  if (!SpVoice1.Item(VoiceIndex, &voice, &failure)) {
+  if (!Voice.Item(VoiceIndex, &voice, &failure)) {
     ContinueAfterSpeechFailure(failure);
     return;
   }
-  SpVoice1.SetVoice(voice);
+  Voice.SetVoice(voice);
 }
 
 }  // namespace app

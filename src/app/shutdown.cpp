@@ -1,4 +1,4 @@
-// TForm1: closing the window, saving the session, and the background timers.
+// MainWindow: closing the window, saving the session, and the background timers.
 #include <iostream>
 
 #include "app/main_window.h"
@@ -26,7 +26,7 @@ std::string ScrollScript(int restore_to) {
 
 }  // namespace
 
-bool TForm1::FormCloseQuery() {
+bool MainWindow::QueryClose() {
   if (CloseTabRequested && CloseCurrentTab()) {
     CloseTabRequested = false;
     return false;
@@ -35,7 +35,7 @@ bool TForm1::FormCloseQuery() {
     CloseTabRequested = false;
     return false;
   }
-  CurrentBrowser->Stop();
+  CurrentBrowser()->Stop();
   PlayAnimation("rolly");
   unmaximize();
   deiconify();
@@ -43,7 +43,7 @@ bool TForm1::FormCloseQuery() {
   // Slot 1's page on display, quietly: making it current must not load a restored page now.
   if (SlotShown(1)) {
     switching_pages_ = true;
-    PageControl1.set_current_page(0);
+    TabStrip.set_current_page(0);
     switching_pages_ = false;
   }
   if (!SessionFile.empty()) {  // empty only when closed before the start-up ran
@@ -57,53 +57,50 @@ bool TForm1::FormCloseQuery() {
   return true;
 }
 
-std::string TForm1::BuildSession() {
+std::string MainWindow::BuildSession() {
   SessionBounds bounds;
   get_position(bounds.left, bounds.top);
   get_size(bounds.width, bounds.height);
   std::vector<SessionTab> tabs;
-  for (int n = 1; n <= kSlotCount; ++n) {
-    if (!SlotShown(n)) continue;
-    CurrentBrowser = &CppWebBrowser(n);
-    tabs.push_back({n, TabUrl[n], TabTitle[n], PageScrollPosition(false)});
+  for (int n : slots_.ShownSlots()) {
+    Tab& tab = TabAt(n);
+    tabs.push_back({n, tab.Url(), tab.Title(), PageScrollPosition(tab, false)});
   }
-  return BuildSessionText(Edit1.get_entry()->get_text(), bounds, tabs);
+  return BuildSessionText(AddressBox.get_entry()->get_text(), bounds, tabs);
 }
 
-int TForm1::PageScrollPosition(bool restore) {
-  host::BrowserControl& browser = *CurrentBrowser;
+int MainWindow::PageScrollPosition(Tab& tab, bool restore) {
+  host::BrowserControl& browser = tab.Browser();
   if (browser.LocationURL().empty()) return 0;  // never loaded anything
-  const int slot = SlotOf(browser);
   int wanted = -1;
   if (restore) {
-    if (slot == 0 || TabScroll[slot] < 0) return -1;
-    wanted = TabScroll[slot];
+    if (tab.SavedScroll() < 0) return -1;
+    wanted = tab.SavedScroll();
   }
   const std::optional<std::string> answer = browser.RunScript(ScrollScript(wanted));
   if (!answer) return 0;
   const int position = util::StrToIntDef(*answer, 0);
   if (position == -1 && *answer == "-1") return -1;  // not an HTML document: nothing changes
   if (restore) {
-    TabScroll[slot] = -1;
+    tab.SetSavedScroll(-1);
     return wanted;
   }
   return position;
 }
 
-void TForm1::Timer6Timer() {
-  Timer[6].Stop();
-  const int slot = SlotOf(*CurrentBrowser);
-  if (slot > 0 && TabScroll[slot] >= 0) PageScrollPosition(true);
+void MainWindow::RestoreScrollPosition() {
+  ScrollRestoreTimer.Stop();
+  if (current_ && current_->SavedScroll() >= 0) PageScrollPosition(*current_, true);
 }
 
-void TForm1::Timer3Timer() {
-  Timer[3].Stop();
+void MainWindow::OnSnapshotDue() {
+  SnapshotTimer.Stop();
   // From here on, further completion events of the page must not start another snapshot.
   SnapshotInProgress = true;
   if (!PrintMode) {
     // Wait for the page as long as it loads when asked to take it as soon as it has loaded.
-    while (SnapshotWhenLoaded && CurrentBrowser->Busy()) util::WaitWithMessages(20);
-    if (const std::string failure = CurrentBrowser->LoadError(); !failure.empty()) {
+    while (SnapshotWhenLoaded && CurrentBrowser()->Busy()) util::WaitWithMessages(20);
+    if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
       FailUnattendedRun("The page could not be loaded: " + failure);
       return;
     }
@@ -125,19 +122,19 @@ void TForm1::Timer3Timer() {
   close();
 }
 
-void TForm1::Timer4Timer() {
-  Timer[4].Stop();
-  if (const std::string failure = CurrentBrowser->LoadError(); !failure.empty()) {
+void MainWindow::OnPrintDue() {
+  PrintTimer.Stop();
+  if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
     FailUnattendedRun("The page could not be loaded: " + failure);
     return;
   }
   std::string error;
-  if (!CurrentBrowser->PrintPage(PrinterName, error)) {
+  if (!CurrentBrowser()->PrintPage(PrinterName, error)) {
     FailUnattendedRun("The page could not be printed: " + error);
     return;
   }
-  Timer[3].SetInterval(1000);
-  Timer[3].Start();
+  SnapshotTimer.SetInterval(1000);
+  SnapshotTimer.Start();
 }
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// TForm1: the history of unique sites and the favourites, both HTML pages beside the program.
+// MainWindow: the history of unique sites and the favourites, both HTML pages beside the program.
 #include "app/main_window.h"
 #include "tools/page_entries.h"
 #include "util/file_checks.h"
@@ -11,8 +11,8 @@
 
 namespace app {
 
-bool TForm1::IsOwnPage() {
-  const std::string address = util::LowerCase(CurrentBrowser->LocationURL());
+bool MainWindow::IsOwnPage() {
+  const std::string address = util::LowerCase(CurrentBrowser()->LocationURL());
   const auto contains = [&](const std::string& part) {
     return !part.empty() && address.find(part) != std::string::npos;
   };
@@ -21,7 +21,7 @@ bool TForm1::IsOwnPage() {
          contains(util::DictionaryBase());
 }
 
-void TForm1::RecordVisitIfWanted(host::BrowserControl& sender, const std::string& title) {
+void MainWindow::RecordVisitIfWanted(host::BrowserControl& sender, const std::string& title) {
   // The engine clears a page's title when a new page starts loading; that is no visit.
   if (title.empty()) return;
   if (!util::StartsWithNoCase(title, "www.") && util::IsUrl(title)) return;
@@ -33,20 +33,20 @@ void TForm1::RecordVisitIfWanted(host::BrowserControl& sender, const std::string
   tools::RecordVisit(HistoryFile, address, title);
 }
 
-void TForm1::BitBtn3Click() {
-  Edit1.get_entry()->set_text(util::ChangeFileExt(util::ProgramPath(), ".html"));
-  Button1Click();
+void MainWindow::ShowHistory() {
+  AddressBox.get_entry()->set_text(util::ChangeFileExt(util::ProgramPath(), ".html"));
+  GoToTypedAddress();
 }
 
-void TForm1::BitBtn4Click() {
+void MainWindow::ShowFavourites() {
   if (!util::FileExistsRetrying(FavouritesFile)) return;
-  Edit1.get_entry()->set_text(FavouritesFile);
-  Button1Click();
+  AddressBox.get_entry()->set_text(FavouritesFile);
+  GoToTypedAddress();
 }
 
-void TForm1::BitBtn5Click() {
+void MainWindow::AddFavourite() {
   if (IsOwnPage()) return;
-  const std::string address = CurrentBrowser->LocationURL();
+  const std::string address = CurrentBrowser()->LocationURL();
   if (address == LastFavouriteUrl) return;
   LastFavouriteUrl = address;
   if (tools::AddFavourite(FavouritesFile, address, util::ApplicationTitle()) ==
@@ -55,6 +55,6 @@ void TForm1::BitBtn5Click() {
   }
 }
 
-void TForm1::BitBtn5ContextPopup() { util::LaunchDocument(util::ProgramFolder() + "kxnewbro.reg"); }
+void MainWindow::MakeDefaultBrowser() { util::LaunchDocument(util::ProgramFolder() + "kxnewbro.reg"); }
 
 }  // namespace app

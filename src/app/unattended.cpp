@@ -1,4 +1,4 @@
-// TForm1: the unattended snapshot and print requests of the command line. Both end the program
+// MainWindow: the unattended snapshot and print requests of the command line. Both end the program
 // by themselves: after the picture is saved or the page printed, or with a failure status and
 // the reason on standard error when the page cannot be loaded, saved or printed, or when the
 // run is still going long after its page should have been done.
@@ -19,12 +19,12 @@ constexpr int kPrintDelaysMs = 5000 + 1000;
 
 }  // namespace
 
-bool TForm1::ReadUnattendedRequest(std::string& start) {
+bool MainWindow::ReadUnattendedRequest(std::string& start) {
   const bool snapshot = !start.empty() && start[0] == '{';
   const bool print = !start.empty() && start[0] == '[';
   if (!snapshot && !print) return false;
   // Failed loads must be noted from the very first load on.
-  CurrentBrowser->WatchLoadErrors();
+  CurrentBrowser()->WatchLoadErrors();
   int deadline_ms = kUnattendedGraceMs;
   if (snapshot) {
     FirstPage = util::ReplaceSubstring(FirstPage.substr(1), "}", "", true);
@@ -37,7 +37,7 @@ bool TForm1::ReadUnattendedRequest(std::string& start) {
     SnapshotFile = request.file;
     // A delay of 0 or less: as soon as the page has loaded (the timer cannot run at 0).
     SnapshotWhenLoaded = request.delay_ms <= 0;
-    Timer[3].SetInterval(std::max(request.delay_ms, 1));
+    SnapshotTimer.SetInterval(std::max(request.delay_ms, 1));
     deadline_ms += std::max(request.delay_ms, 0);
     if (SnapshotWidth > 0 && SnapshotHeight > 0) SizeBrowserForSnapshot();
   } else {
@@ -64,10 +64,10 @@ bool TForm1::ReadUnattendedRequest(std::string& start) {
   return true;
 }
 
-void TForm1::FailUnattendedRun(const std::string& reason) {
+void MainWindow::FailUnattendedRun(const std::string& reason) {
   UnattendedDeadline.Stop();
-  Timer[3].Stop();
-  Timer[4].Stop();
+  SnapshotTimer.Stop();
+  PrintTimer.Stop();
   std::cerr << "kxbrowser: " << util::ReplaceSubstring(reason, "\r\n", ": ", true) << std::endl;
   ExitStatus = 1;
   close();  // the session is saved as on any close

@@ -158,7 +158,7 @@ TEST_F(EngineWindowTest, AProgramKilledBetweenWritingAndRenamingLeavesTheOldSess
   const std::string old_session = "old" + kDot + "0,0,640,480\r\nhttp://old.test/" + kDot + "Old" +
                                   kDot + "0\r\n\r\nhttp://third.test/" + kDot + "Third" + kDot + "5";
   utiltest::WriteBytes(dir / "kxbrowser.url", old_session);
-  app::TForm1& form = Start({Page("new.html", "New")});
+  app::MainWindow& form = Start({Page("new.html", "New")});
   ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - New"; }));
   const std::string new_session = form.BuildSession();
   ASSERT_NE(new_session, old_session);
@@ -187,7 +187,7 @@ TEST_F(EngineWindowTest, AProgramKilledBetweenWritingAndRenamingLeavesTheOldSess
   EXPECT_EQ(read.tabs[1].url, "http://third.test/");
 
   // The next save, the leftover notwithstanding, puts the new session in place.
-  ASSERT_TRUE(form.FormCloseQuery());
+  ASSERT_TRUE(form.QueryClose());
   EXPECT_NE(utiltest::ReadBytes(form.SessionFile).find("New"), std::string::npos);
   EXPECT_TRUE(presenter.messages.empty());
 }
@@ -196,9 +196,9 @@ TEST_F(EngineWindowTest, AWebProcessKilledWhileItsPageLoadsShowsTheErrorPageAndT
   HttpServer server;
   server.Route("/slow", {200, "text/html", "<title>Slow</title><p>at last</p>", 10000, {}});
   server.Route("/quick", {200, "text/html", "<title>Quick</title><p>here</p>", 0, {}});
-  app::TForm1& form = Start({server.Url("/slow")});
+  app::MainWindow& form = Start({server.Url("/slow")});
   // The headers have come, the body has not: the page is loading in its process.
-  ASSERT_TRUE(WaitUntil([&] { return form.CppWebBrowser(1).Busy() && !server.Requests().empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Browser().Busy() && !server.Requests().empty(); }));
   std::vector<pid_t> processes;
   ASSERT_TRUE(WaitUntil([&] {
     processes = ChildProcessesNamed("WebKitWebProcess");
@@ -206,14 +206,14 @@ TEST_F(EngineWindowTest, AWebProcessKilledWhileItsPageLoadsShowsTheErrorPageAndT
   }));
   for (pid_t pid : processes) ::kill(pid, SIGKILL);
 
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1].find("page crashed") != std::string::npos; }))
-      << form.TabTitle[1];
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title().find("page crashed") != std::string::npos; }))
+      << form.TabAt(1).Title();
   EXPECT_TRUE(form.get_visible());
-  ASSERT_TRUE(WaitUntil([&] { return !form.CppWebBrowser(1).Busy(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !form.TabAt(1).Browser().Busy(); }));
 
-  form.CppWebBrowser(1).Navigate(server.Url("/quick"));
-  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Quick"; })) << form.TabTitle[1];
-  EXPECT_EQ(form.CppWebBrowser(1).RunScript("document.body.textContent"), "here");
+  form.TabAt(1).Browser().Navigate(server.Url("/quick"));
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Quick"; })) << form.TabAt(1).Title();
+  EXPECT_EQ(form.TabAt(1).Browser().RunScript("document.body.textContent"), "here");
 }
 
 TEST_F(EngineWindowTest, AFullDiskMakesSavingFailWithAMessageAndLeavesTheOldFilesReadable) {
@@ -224,7 +224,7 @@ TEST_F(EngineWindowTest, AFullDiskMakesSavingFailWithAMessageAndLeavesTheOldFile
   const std::string old_session =
       "old" + kDot + "0,0,640,480\r\nhttp://old.test/" + kDot + "Old" + kDot + "0";
   utiltest::WriteBytes(folder + "/kxbrowser.url", old_session);
-  app::TForm1& form = Start({Page("page.html", "Page")});
+  app::MainWindow& form = Start({Page("page.html", "Page")});
   ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - Page"; }));
   std::string history;
   ASSERT_TRUE(WaitUntil([&] {
@@ -233,7 +233,7 @@ TEST_F(EngineWindowTest, AFullDiskMakesSavingFailWithAMessageAndLeavesTheOldFile
   }));
 
   ASSERT_TRUE(disk.Fill());
-  ASSERT_TRUE(form.FormCloseQuery());  // closing still closes
+  ASSERT_TRUE(form.QueryClose());  // closing still closes
 
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_NE(presenter.messages[0].text.find("Could not Open " + folder + "/kxbrowser.url"),

@@ -50,15 +50,15 @@ using testsupport::EngineWindowTest;
 
 TEST_F(EngineWindowTest, AnAddressThatCannotLoadShowsTheEngineErrorPageAndNothingBreaks) {
   Page("good.html", "Good Page", "ok");
-  app::TForm1& form = Start({dir / "missing.html"});
-  ASSERT_TRUE(WaitUntil([&] { return form.TabUrl[1].find("missing.html") != std::string::npos; }));
+  app::MainWindow& form = Start({dir / "missing.html"});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Url().find("missing.html") != std::string::npos; }));
   EXPECT_TRUE(presenter.messages.empty());
 
-  form.Edit1.get_entry()->set_text(dir / "good.html");
-  form.Button1Click();
+  form.AddressBox.get_entry()->set_text(dir / "good.html");
+  form.GoToTypedAddress();
   EXPECT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - Good Page"; }));
-  EXPECT_EQ(form.TabCaption(1), " Good Page ");
-  EXPECT_EQ(form.TabUrl[1], "file://" + dir / "good.html");
+  EXPECT_EQ(form.TabAt(1).Caption(), " Good Page ");
+  EXPECT_EQ(form.TabAt(1).Url(), "file://" + dir / "good.html");
 }
 
 }  // namespace

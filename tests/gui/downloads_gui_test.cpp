@@ -9,15 +9,15 @@ namespace {
 
 using testsupport::MainWindowTest;
 
-std::string StatusText(app::TForm1& form) {
-  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar1.get_message_area());
+std::string StatusText(app::MainWindow& form) {
+  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar.get_message_area());
   if (!area || area->get_children().empty()) return "";
   auto* label = dynamic_cast<Gtk::Label*>(area->get_children().at(0));
   return label ? std::string(label->get_text()) : "";
 }
 
 TEST_F(MainWindowTest, DownloadProgressShowsPercentageAndSizeInTheStatusBar) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   const struct {
     std::uint64_t received, total;
     const char* shown;
@@ -45,7 +45,7 @@ TEST_F(MainWindowTest, AFailedDownloadIsReportedWithItsReason) {
 }
 
 TEST_F(MainWindowTest, ASuggestedNameNeverLeavesTheChosenFolder) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   std::vector<std::string> offered;
   form.ChooseDownloadFile = [&](const std::string& name) {
     offered.push_back(name);
@@ -59,20 +59,20 @@ TEST_F(MainWindowTest, ASuggestedNameNeverLeavesTheChosenFolder) {
 }
 
 TEST_F(MainWindowTest, ClosingWhileDownloadsRunAsksAndKeepsThemUnlessTheUserCancels) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   browsers[3].downloads_in_progress = 2;
   presenter.QueueAnswers({false});
-  EXPECT_FALSE(form.FormCloseQuery());
+  EXPECT_FALSE(form.QueryClose());
   ASSERT_EQ(presenter.questions.size(), 1u);
   EXPECT_NE(presenter.questions[0].body.find("2 downloads are still running."), std::string::npos);
   EXPECT_EQ(browsers[3].downloads_in_progress, 2);
 
   presenter.QueueAnswers({true});
-  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_TRUE(form.QueryClose());
   EXPECT_EQ(browsers[3].downloads_in_progress, 0);
 
   // With nothing running, closing asks nothing.
-  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_TRUE(form.QueryClose());
   EXPECT_EQ(presenter.questions.size(), 2u);
 }
 

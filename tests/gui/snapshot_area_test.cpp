@@ -22,7 +22,7 @@ void AnswerAsPage(testsupport::FakeBrowser& browser) {
 }
 
 TEST_F(MainWindowTest, AnEmptyAreaTakesTheWholePageAndASemicolonIsReadAsAComma) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   AnswerAsPage(browsers[1]);
   std::vector<std::string> offered;
   std::vector<std::string> answers{"", " 800;600 "};
@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, AnEmptyAreaTakesTheWholePageAndASemicolonIsReadAsAComma) 
 }
 
 TEST_F(MainWindowTest, TheSnapshotStylesTheBodyDrawsAtTheAreaAndPutsThePageBack) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   AnswerAsPage(browsers[1]);
   form.SnapshotFile = dir / "area.png";
   form.ApplySnapshotArea("40, 30, 5, 7");
@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, TheSnapshotStylesTheBodyDrawsAtTheAreaAndPutsThePageBack)
 }
 
 TEST_F(MainWindowTest, AnEmptyAreaIsNotSavedAndSaysWhy) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   form.SnapshotFile = dir / "none.png";
   form.SnapshotWidth = 0;
   form.SnapshotHeight = 600;
@@ -79,19 +79,19 @@ TEST_F(MainWindowTest, AnEmptyAreaIsNotSavedAndSaysWhy) {
 }
 
 TEST_F(MainWindowTest, TheSavedScrollPositionIsRestoredOnceWhenTheTimerFires) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   browsers[1].location = "http://page.test/";
   std::vector<std::string> scripts;
   browsers[1].script_handler = [&](const std::string& script) -> std::optional<std::string> {
     scripts.push_back(script);
     return "1200";
   };
-  form.TabScroll[1] = 1200;
-  form.Timer6Timer();
+  form.TabAt(1).SetSavedScroll(1200);
+  form.RestoreScrollPosition();
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_NE(scripts[0].find("scrollTop=1200"), std::string::npos);
-  EXPECT_EQ(form.TabScroll[1], -1);
-  form.Timer6Timer();
+  EXPECT_EQ(form.TabAt(1).SavedScroll(), -1);
+  form.RestoreScrollPosition();
   EXPECT_EQ(scripts.size(), 1u);  // once only
 }
 
@@ -123,7 +123,7 @@ TEST(SnapshotRequest, FieldsAreTrimmedAndMissingOrNonIntegerFieldsTakeTheirDefau
 }
 
 TEST_F(MainWindowTest, ASnapshotRequestSizesTheFirstBrowserAndWatchesForFailedLoads) {
-  app::TForm1& form = Start({"{" + (dir / "p.html") + ";640;480;;;" + (dir / "p.png") + ";0}"});
+  app::MainWindow& form = Start({"{" + (dir / "p.html") + ";640;480;;;" + (dir / "p.png") + ";0}"});
   EXPECT_EQ(form.SnapshotWidth, 640);
   EXPECT_EQ(form.SnapshotHeight, 480);
   EXPECT_EQ(form.SnapshotFile, dir / "p.png");

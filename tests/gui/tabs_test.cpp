@@ -8,7 +8,7 @@ namespace {
 using testsupport::MainWindowTest;
 
 TEST_F(MainWindowTest, TitleOfABackgroundTabChangesOnlyItsOwnCaption) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   form.OpenInNewTab("http://second.test/");
   ASSERT_EQ(form.ActiveSlot(), 2);
   browsers[2].RaiseComplete("http://second.test/");
@@ -16,18 +16,18 @@ TEST_F(MainWindowTest, TitleOfABackgroundTabChangesOnlyItsOwnCaption) {
   browsers[1].location = "http://start.test/";
   browsers[1].RaiseTitle("First & Foremost");
 
-  EXPECT_EQ(form.TabCaption(1), " First && Foremost ");
-  EXPECT_EQ(form.TabLabel[1].get_text(), " First & Foremost ");
-  EXPECT_EQ(form.TabTitle[1], "First & Foremost");
+  EXPECT_EQ(form.TabAt(1).Caption(), " First && Foremost ");
+  EXPECT_EQ(form.TabAt(1).Label().get_text(), " First & Foremost ");
+  EXPECT_EQ(form.TabAt(1).Title(), "First & Foremost");
   EXPECT_EQ(form.get_title(), "KX Browser - Second");
-  EXPECT_EQ(form.Edit1.get_entry()->get_text(), "http://second.test/");
+  EXPECT_EQ(form.AddressBox.get_entry()->get_text(), "http://second.test/");
 }
 
 TEST_F(MainWindowTest, StatusTextOfAnyTabShowsInTheStatusBar) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   form.OpenInNewTab("http://second.test/");
   browsers[1].RaiseStatus("http://link.test/");
-  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar1.get_message_area());
+  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar.get_message_area());
   ASSERT_NE(area, nullptr);
   auto* label = dynamic_cast<Gtk::Label*>(area->get_children().at(0));
   ASSERT_NE(label, nullptr);
@@ -35,18 +35,18 @@ TEST_F(MainWindowTest, StatusTextOfAnyTabShowsInTheStatusBar) {
 }
 
 TEST_F(MainWindowTest, NewWindowOpensInTheLowestHiddenSlotOrSlotOneWhenAllAreShown) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   EXPECT_EQ(browsers[1].RaiseNewWindow(), &browsers[2]);
   EXPECT_EQ(form.ActiveSlot(), 2);
   for (int n = 3; n <= app::kSlotCount; ++n) form.NewTab();
   ASSERT_EQ(ShownSlots(form).size(), 100u);
   EXPECT_EQ(browsers[57].RaiseNewWindow(), &browsers[1]);
   EXPECT_EQ(form.ActiveSlot(), 1);
-  EXPECT_EQ(form.CurrentBrowser, &browsers[1]);
+  EXPECT_EQ(form.CurrentBrowser(), &browsers[1]);
 }
 
 TEST_F(MainWindowTest, ClosingMovesToTheNextTabAndReopeningBringsTheLowestBack) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   form.OpenInNewTab("http://two.test/");
   form.OpenInNewTab("http://three.test/");
   browsers[2].RaiseComplete("http://two.test/");
@@ -54,28 +54,28 @@ TEST_F(MainWindowTest, ClosingMovesToTheNextTabAndReopeningBringsTheLowestBack) 
   form.NewTab();  // slot 4
   ASSERT_EQ(ShownSlots(form), (std::vector<int>{1, 2, 3, 4}));
 
-  form.PageControl1.set_current_page(1);  // slot 2, as if picked
+  form.TabStrip.set_current_page(1);  // slot 2, as if picked
   ASSERT_EQ(form.ActiveSlot(), 2);
   ASSERT_TRUE(form.CloseCurrentTab());
   EXPECT_EQ(form.ActiveSlot(), 3);
   EXPECT_EQ(ShownSlots(form), (std::vector<int>{1, 3, 4}));
 
-  form.PageControl1.set_current_page(3);  // slot 4, the last
+  form.TabStrip.set_current_page(3);  // slot 4, the last
   ASSERT_TRUE(form.CloseCurrentTab());
   EXPECT_EQ(form.ActiveSlot(), 3);
 
   browsers[2].calls.clear();
-  form.BitBtn1ContextPopup();
+  form.ReopenLowestClosedTab();
   EXPECT_EQ(form.ActiveSlot(), 2);
-  EXPECT_EQ(form.TabTitle[2], "Two");
-  EXPECT_EQ(form.Edit1.get_entry()->get_text(), "http://two.test/");
+  EXPECT_EQ(form.TabAt(2).Title(), "Two");
+  EXPECT_EQ(form.AddressBox.get_entry()->get_text(), "http://two.test/");
   EXPECT_TRUE(browsers[2].calls.empty());  // its page was kept, nothing reloads
-  form.BitBtn1ContextPopup();
+  form.ReopenLowestClosedTab();
   EXPECT_EQ(form.ActiveSlot(), 4);
 }
 
 TEST_F(MainWindowTest, TheOnlyTabCannotBeClosedAndAPageCloseNeverEndsTheProgram) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   EXPECT_FALSE(form.CloseCurrentTab());
   browsers[1].signal_close_request().emit(browsers[1]);
   EXPECT_EQ(ShownSlots(form), std::vector<int>{1});
@@ -88,8 +88,8 @@ TEST_F(MainWindowTest, TheOnlyTabCannotBeClosedAndAPageCloseNeverEndsTheProgram)
 }
 
 TEST_F(MainWindowTest, RightClickOnTheStripOpensTheHomePageInANewTab) {
-  app::TForm1& form = Start();
-  form.PageControl1ContextPopup();
+  app::MainWindow& form = Start();
+  form.NewTabOnHomePage();
   EXPECT_EQ(form.ActiveSlot(), 2);
   EXPECT_EQ(browsers[2].calls, std::vector<std::string>{"GoHome"});
 }
@@ -101,12 +101,12 @@ TEST_F(MainWindowTest, SessionRestoresGeometryAndTabsAndTheMatchingTabLoads) {
                           "http://a.test/" + dot + "Page A" + dot + "0\r\n" +
                           "http://b.test/" + dot + "Page B" + dot + "120\r\n\r\n" +
                           "http://d.test/" + dot + "Page D" + dot + "-1");
-  app::TForm1& form = Start({});
+  app::MainWindow& form = Start({});
   EXPECT_EQ(ShownSlots(form), (std::vector<int>{1, 2, 4}));
-  EXPECT_EQ(form.TabCaption(1), " Page A ");
-  EXPECT_EQ(form.TabCaption(4), " Page D ");
+  EXPECT_EQ(form.TabAt(1).Caption(), " Page A ");
+  EXPECT_EQ(form.TabAt(4).Caption(), " Page D ");
   EXPECT_EQ(form.ActiveSlot(), 2);
-  EXPECT_EQ(form.CurrentBrowser, &browsers[2]);
+  EXPECT_EQ(form.CurrentBrowser(), &browsers[2]);
   EXPECT_EQ(browsers[2].Navigations(), std::vector<std::string>{"http://b.test/"});
   EXPECT_TRUE(browsers[1].Navigations().empty());  // loads when first picked
   int left = 0, top = 0, width = 0, height = 0;
@@ -116,14 +116,14 @@ TEST_F(MainWindowTest, SessionRestoresGeometryAndTabsAndTheMatchingTabLoads) {
 
   form.NewTab();  // the next new tab takes the hidden slot 3
   EXPECT_EQ(form.ActiveSlot(), 3);
-  form.PageControl1.set_current_page(0);
+  form.TabStrip.set_current_page(0);
   EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{"http://a.test/"});
 }
 
 TEST_F(MainWindowTest, GarbageSessionAndAddressFilesStartNormally) {
   util::WriteTextFile(ProgramFile(".url"), std::string("\xFF\xB7\x00\r\n\xB7\xB7x\xB7\xB7", 11));
   util::WriteTextFile(ProgramFile(".qwd"), std::string("\x00\x01\xFE\r\n", 5));
-  app::TForm1& form = Start({"http://start.test/"});
+  app::MainWindow& form = Start({"http://start.test/"});
   EXPECT_FALSE(ShownSlots(form).empty());
   EXPECT_TRUE(presenter.messages.empty());
 }

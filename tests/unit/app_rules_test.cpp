@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/key_filter.h"
-#include "app/main_window.h"
 #include "app/session.h"
 #include "app/window_geometry.h"
 #include "host/typed_address.h"
+#include "tools/tab_slots.h"
 
 namespace {
 
@@ -97,13 +97,13 @@ TEST(WindowSize, IsFourFifthsOfACappedScreen) {
 
 TEST(TabCaption, IsCutAt80CharactersAndDoublesAmpersands) {
   const std::string hundred(100, 'x');
-  EXPECT_EQ(app::TForm1::MakeTabCaption(hundred), " " + std::string(80, 'x') + " ... ");
-  EXPECT_EQ(app::TForm1::MakeTabCaption(std::string(80, 'y')), " " + std::string(80, 'y') + " ");
-  EXPECT_EQ(app::TForm1::MakeTabCaption("Tom & Jerry"), " Tom && Jerry ");
+  EXPECT_EQ(tools::TabCaptionFor(hundred), " " + std::string(80, 'x') + " ... ");
+  EXPECT_EQ(tools::TabCaptionFor(std::string(80, 'y')), " " + std::string(80, 'y') + " ");
+  EXPECT_EQ(tools::TabCaptionFor("Tom & Jerry"), " Tom && Jerry ");
   // 81 two-byte characters: cut after the 80th character, not inside one.
   std::string accents;
   for (int i = 0; i < 81; ++i) accents += "\xC3\xA9";
-  EXPECT_EQ(app::TForm1::MakeTabCaption(accents), " " + accents.substr(0, 160) + " ... ");
+  EXPECT_EQ(tools::TabCaptionFor(accents), " " + accents.substr(0, 160) + " ... ");
 }
 
 TEST(SessionFile, ReadsAddressGeometryAndTabLines) {
