@@ -40,9 +40,10 @@ std::string FileUri(const std::string& path) {
 
 }  // namespace
 
-// One download of this control, from the engine's start to its end.
-struct DownloadRun {
-  WebKitBrowser* owner = nullptr;
+// One download of this control, from the engine's start to its end. Shared: a handler that asks
+// the program (which may run a message loop meanwhile) keeps its run alive until it returns.
+struct DownloadRun : std::enable_shared_from_this<DownloadRun> {
+  WebKitBrowser* owner = nullptr;      // nullptr once the control is gone
   WebKitDownload* download = nullptr;  // our reference
   std::string file;                    // the name chosen; "" until chosen
   std::string part;                    // where the engine writes meanwhile
@@ -59,10 +60,14 @@ struct DownloadRun {
 };
 
 struct WebKitBrowser::DownloadList {
-  std::vector<std::unique_ptr<DownloadRun>> runs;
+  std::vector<std::shared_ptr<DownloadRun>> runs;
+
+  ~DownloadList() {
+    for (auto& run : runs) run->owner = nullptr;
+  }
 
   void Prune() {
-    std::erase_if(runs, [](const std::unique_ptr<DownloadRun>& run) { return run->done; });
+    std::erase_if(runs, [](const std::shared_ptr<DownloadRun>& run) { return run->done; });
   }
 };
 
@@ -80,7 +85,7 @@ struct WebKitBrowser::DownloadEvents {
       browser->downloads_ = {new DownloadList, [](DownloadList* list) { delete list; }};
     }
     browser->downloads_->Prune();
-    auto run = std::make_unique<DownloadRun>();
+    auto run = std::make_shared<DownloadRun>();
     run->owner = browser;
     run->download = WEBKIT_DOWNLOAD(g_object_ref(download));
     g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), run.get());
@@ -91,13 +96,22 @@ struct WebKitBrowser::DownloadEvents {
   }
 
   static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer data) {
-    auto& run = *static_cast<DownloadRun*>(data);
+    // The program's answer may take a message loop (a file chooser), during which the download
+    // can be cancelled, its record dropped or its control destroyed: the record is kept alive
+    // here and looked at again afterwards.
+    const std::shared_ptr<DownloadRun> keep = static_cast<DownloadRun*>(data)->shared_from_this();
+    DownloadRun& run = *keep;
+    if (!run.owner) return TRUE;
     WebKitBrowser& owner = *run.owner;
     std::string file;
     file = CallFromEngine<std::string>("decide-destination", "", [&] {
       return owner.signal_download_started().emit(owner, suggested ? suggested : "");
     });
-    if (run.done) return TRUE;  // cancelled while the program asked
+    if (run.done || run.cancelled) return TRUE;  // cancelled while the program asked
+    if (!run.owner) {  // the control went away meanwhile
+      run.cancelled = true;
+      file.clear();
+    }
     const std::string uri = file.empty() ? "" : FileUri(file + ".part");
     if (uri.empty()) {
       // Cancelled once the engine has taken the answer: cancelling inside it is not safe.
@@ -120,8 +134,8 @@ struct WebKitBrowser::DownloadEvents {
 
   static void OnReceivedData(WebKitDownload* download, guint64, gpointer data) {
     auto& run = *static_cast<DownloadRun*>(data);
+    if (run.file.empty() || run.cancelled || !run.owner) return;
     WebKitBrowser& owner = *run.owner;
-    if (run.file.empty() || run.cancelled) return;
     WebKitURIResponse* response = webkit_download_get_response(download);
     const guint64 total = response ? webkit_uri_response_get_content_length(response) : 0;
     const guint64 received = webkit_download_get_received_data_length(download);
@@ -140,6 +154,7 @@ struct WebKitBrowser::DownloadEvents {
       return;
     }
     run.done = true;  // the handler below may run a message loop: this run is over already
+    if (!run.owner) return;
     WebKitBrowser& owner = *run.owner;
     const std::string file = run.file;
     const std::string reason = error && error->message ? error->message : "unknown error";
@@ -155,6 +170,10 @@ struct WebKitBrowser::DownloadEvents {
       return;
     }
     run.done = true;
+    if (!run.owner) {
+      g_remove(run.part.c_str());
+      return;
+    }
     WebKitBrowser& owner = *run.owner;
     const std::string file = run.file;
     // The engine reports a connection closed early as a finished download: the size the server
@@ -212,13 +231,13 @@ int WebKitBrowser::DownloadsInProgress() const {
   if (!downloads_) return 0;
   return static_cast<int>(std::count_if(
       downloads_->runs.begin(), downloads_->runs.end(),
-      [](const std::unique_ptr<DownloadRun>& run) { return !run->done && !run->cancelled; }));
+      [](const std::shared_ptr<DownloadRun>& run) { return !run->done && !run->cancelled; }));
 }
 
 void WebKitBrowser::CancelDownloads() {
   if (!downloads_) return;
   // Taken out of the list, so that nothing started meanwhile can drop them while we wait.
-  std::vector<std::unique_ptr<DownloadRun>> running;
+  std::vector<std::shared_ptr<DownloadRun>> running;
   for (auto& run : downloads_->runs) {
     if (!run->done) running.push_back(std::move(run));
   }
@@ -232,7 +251,7 @@ void WebKitBrowser::CancelDownloads() {
   RunUntil(
       [&running] {
         return std::all_of(running.begin(), running.end(),
-                           [](const std::unique_ptr<DownloadRun>& run) { return run->done; });
+                           [](const std::shared_ptr<DownloadRun>& run) { return run->done; });
       },
       kCancelWaitMs);
 }

@@ -158,4 +158,22 @@ TEST_F(DownloadTest, ClosingDuringADownloadAsksAndCancelsOnlyWhenTold) {
   EXPECT_TRUE(presenter.messages.empty());
 }
 
+TEST_F(DownloadTest, ClosingWhileTheSaveStepIsOpenCancelsTheDownloadAndWritesNothing) {
+  server.Route("/asked.bin", Attachment(BinaryBytes(64 * 1024), "asked.bin"));
+  app::MainWindow& form = StartOnAPage();
+  bool closed = false;
+  form.ChooseDownloadFile = [&](const std::string& name) {
+    // While the save step is open, the user closes the program and lets the download go.
+    presenter.QueueAnswers({true});
+    closed = form.QueryClose();
+    return downloads / name;
+  };
+  form.TabAt(1).Browser().Navigate(server.Url("/asked.bin"));
+  ASSERT_TRUE(WaitUntil([&] { return closed; }));
+  ASSERT_EQ(presenter.questions.size(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Browser().DownloadsInProgress() == 0; }));
+  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
+  EXPECT_TRUE(presenter.messages.empty());
+}
+
 }  // namespace
