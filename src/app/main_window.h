@@ -113,12 +113,14 @@ class MainWindow : public Gtk::Window {
   bool QueryClose();
   // The session file's text for the window as it is now (reads each shown tab's scroll position).
   std::string BuildSession();
-  // The vertical scroll position of a tab's page: read, or (restore) set to the tab's saved
-  // position; -1 for a page that is not an HTML document, 0 for a tab that never loaded.
-  int PageScrollPosition(Tab& tab, bool restore);
+  // The vertical scroll position of a tab's page; -1 for a page that is not an HTML document, 0
+  // for a tab that never loaded.
+  int PageScrollPosition(Tab& tab);
   void OnSnapshotDue();         // snapshot or print request done: snapshot, then close
+  void FinishUnattendedRun();   // the picture taken (none for a print run), then close
   void OnPrintDue();            // print request: print without a dialog
-  void RestoreScrollPosition();  // the current tab's saved scroll position, once
+  // Sets the current page's scroll position to its tab's saved one, once; does not wait for it.
+  void RestoreScrollPosition();
 
   // --- Unattended requests (unattended.cpp) ---------------------------------------------------
   // A snapshot request with a delay of 0 or less waits for the page to finish loading.
@@ -312,6 +314,7 @@ class MainWindow : public Gtk::Window {
   Gtk::Box top_row_, button_row_;
   std::vector<std::string> address_list_;  // the address box's items, sorted ignoring letter case
   bool switching_pages_ = false;
+  bool closed_ = false;  // the window agreed to close: nothing more is started
 };
 
 }  // namespace app

@@ -1,4 +1,6 @@
 // MainWindow: closing the window, saving the session, and the background timers.
+#include <sigc++/adaptors/track_obj.h>
+
 #include <iostream>
 
 #include "app/main_window.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int kClosePauseMs = 75;
 constexpr int kSnapshotSettleMs = 250;
+constexpr int kLoadPollMs = 20;
 
 // The page's scroll position: "-1" when it is not an HTML document, else the root's scrollTop.
 // Restoring sets it first.
@@ -54,6 +57,7 @@ bool MainWindow::QueryClose() {
     }
   }
   util::WaitWithMessages(kClosePauseMs);
+  closed_ = true;
   return true;
 }
 
@@ -64,42 +68,48 @@ std::string MainWindow::BuildSession() {
   std::vector<SessionTab> tabs;
   for (int n : slots_.ShownSlots()) {
     Tab& tab = TabAt(n);
-    tabs.push_back({n, tab.Url(), tab.Title(), PageScrollPosition(tab, false)});
+    tabs.push_back({n, tab.Url(), tab.Title(), PageScrollPosition(tab)});
   }
   return BuildSessionText(AddressBox.get_entry()->get_text(), bounds, tabs);
 }
 
-int MainWindow::PageScrollPosition(Tab& tab, bool restore) {
+int MainWindow::PageScrollPosition(Tab& tab) {
   host::BrowserControl& browser = tab.Browser();
   if (browser.LocationURL().empty()) return 0;  // never loaded anything
-  int wanted = -1;
-  if (restore) {
-    if (tab.SavedScroll() < 0) return -1;
-    wanted = tab.SavedScroll();
-  }
-  const std::optional<std::string> answer = browser.RunScript(ScrollScript(wanted));
+  const std::optional<std::string> answer = browser.RunScript(ScrollScript(-1));
   if (!answer) return 0;
   const int position = util::StrToIntDef(*answer, 0);
-  if (position == -1 && *answer == "-1") return -1;  // not an HTML document: nothing changes
-  if (restore) {
-    tab.SetSavedScroll(-1);
-    return wanted;
-  }
+  if (position == -1 && *answer == "-1") return -1;  // not an HTML document
   return position;
 }
 
 void MainWindow::RestoreScrollPosition() {
   ScrollRestoreTimer.Stop();
-  if (current_ && current_->SavedScroll() >= 0) PageScrollPosition(*current_, true);
+  if (!current_ || current_->SavedScroll() < 0) return;
+  Tab& tab = *current_;
+  if (tab.Browser().LocationURL().empty()) return;  // never loaded anything
+  // The answer comes later; the position is forgotten once it was set in an HTML document.
+  tab.Browser().RunScriptLater(
+      ScrollScript(tab.SavedScroll()),
+      sigc::track_obj(
+          [&tab](const std::optional<std::string>& answer) {
+            if (answer && *answer != "-1") tab.SetSavedScroll(-1);
+          },
+          *this));
 }
 
 void MainWindow::OnSnapshotDue() {
   SnapshotTimer.Stop();
   // From here on, further completion events of the page must not start another snapshot.
+  if (closed_) return;  // the run has ended already
   SnapshotInProgress = true;
   if (!PrintMode) {
-    // Wait for the page as long as it loads when asked to take it as soon as it has loaded.
-    while (SnapshotWhenLoaded && CurrentBrowser()->Busy()) util::WaitWithMessages(20);
+    // Taken as soon as the page has loaded: while it still loads, look again shortly.
+    if (SnapshotWhenLoaded && CurrentBrowser()->Busy()) {
+      SnapshotTimer.SetInterval(kLoadPollMs);
+      SnapshotTimer.Start();
+      return;
+    }
     if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
       FailUnattendedRun("The page could not be loaded: " + failure);
       return;
@@ -109,9 +119,17 @@ void MainWindow::OnSnapshotDue() {
       SnapshotWidth = PageScrollWidth;
       SnapshotHeight = PageScrollHeight;
       SizeBrowserForSnapshot();
-      util::WaitWithMessages(kSnapshotSettleMs);
+      // The page settles at its new size before its picture is taken.
+      Glib::signal_timeout().connect_once(sigc::mem_fun(*this, &MainWindow::FinishUnattendedRun),
+                                          kSnapshotSettleMs);
+      return;
     }
   }
+  FinishUnattendedRun();
+}
+
+void MainWindow::FinishUnattendedRun() {
+  if (closed_) return;  // a failure or the user closed the window meanwhile
   std::string error;
   const bool taken = TakeSnapshot(&error);  // the program ends next: no further snapshot
   if (!taken) {

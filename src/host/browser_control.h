@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sigc++/signal.h>
+#include <sigc++/slot.h>
 
 namespace Gtk {
 class Widget;
@@ -48,6 +49,11 @@ class BrowserControl {
   // Runs a script in the page and waits for its result as text, processing events meanwhile;
   // nothing when there is no page, the script fails or no answer comes in time.
   virtual std::optional<std::string> RunScript(const std::string& script) = 0;
+  // Runs a script in the page without waiting: done gets the result as text later (nothing when
+  // there is no page or the script fails). A slot bound to an object that is gone by then is not
+  // called (sigc::trackable).
+  using ScriptDone = sigc::slot<void(const std::optional<std::string>& result)>;
+  virtual void RunScriptLater(const std::string& script, ScriptDone done) = 0;
 
   // Copies the page's selection to the clipboard (CLIPBOARD) and returns once it is there,
   // processing events meanwhile; false when nothing was copied (no page, nothing selected, or

@@ -187,6 +187,36 @@ std::optional<std::string> WebKitBrowser::RunScript(const std::string& script) {
   return mine->text;
 }
 
+void WebKitBrowser::RunScriptLater(const std::string& script, ScriptDone done) {
+  if (!view_) {
+    CallFromEngine("script result", [&] { done(std::nullopt); });
+    return;
+  }
+  struct Pending {
+    ScriptDone done;
+  };
+  webkit_web_view_evaluate_javascript(
+      view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::optional<std::string> text;
+        if (value) {
+          if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+            gchar* answer = jsc_value_to_string(value);
+            text = answer ? answer : "";
+            g_free(answer);
+          }
+          g_object_unref(value);
+        }
+        if (error) g_error_free(error);
+        CallFromEngine("script result", [&] { pending->done(text); });
+      },
+      new Pending{std::move(done)});
+}
+
 GtkWidget* WebKitBrowser::OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
   WebKitBrowser& opener = Self(self);
   return CallFromEngine<GtkWidget*>("create", nullptr, [&]() -> GtkWidget* {

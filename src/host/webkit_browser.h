@@ -32,6 +32,7 @@ class WebKitBrowser : public BrowserControl {
   double Zoom() const override { return view_ ? webkit_web_view_get_zoom_level(view_) : 1.0; }
   void SetZoom(double zoom) override { webkit_web_view_set_zoom_level(View(), zoom); }
   std::optional<std::string> RunScript(const std::string& script) override;
+  void RunScriptLater(const std::string& script, ScriptDone done) override;
   bool CopySelection() override;  // webkit_clipboard.cpp
   void FindText(const std::string& text, bool match_case) override;  // webkit_find.cpp
   void FindNext() override;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/gui_fixture.h"
+#include "support/wait_until.h"
 #include "tools/image_files.h"
 #include "tools/page_source.h"
 #include "tools/snapshot.h"
@@ -93,6 +94,28 @@ TEST_F(MainWindowTest, TheSavedScrollPositionIsRestoredOnceWhenTheTimerFires) {
   EXPECT_EQ(form.TabAt(1).SavedScroll(), -1);
   form.RestoreScrollPosition();
   EXPECT_EQ(scripts.size(), 1u);  // once only
+}
+
+TEST_F(MainWindowTest, AnUnattendedSnapshotWaitsForTheLoadWithoutBlockingAndNeverAfterTheClose) {
+  const std::string picture = dir / "p.png";
+  app::MainWindow& form = Start({"{http://page.test/;0;0;;;" + picture + ";0}"});
+  AnswerAsPage(browsers[1]);
+  browsers[1].busy = true;
+  form.OnSnapshotDue();  // returns at once: the page still loads
+  EXPECT_TRUE(form.SnapshotTimer.Enabled());
+  EXPECT_FALSE(std::filesystem::exists(picture));
+  browsers[1].busy = false;
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return !form.get_visible(); }, 5000));
+  EXPECT_TRUE(std::filesystem::exists(picture));
+  EXPECT_EQ(form.ExitStatus, 0);
+
+  // Once the window has closed, a late timer starts nothing.
+  std::filesystem::remove(picture);
+  browsers[1].calls.clear();
+  form.OnSnapshotDue();
+  form.FinishUnattendedRun();
+  EXPECT_FALSE(std::filesystem::exists(picture));
+  EXPECT_TRUE(browsers[1].calls.empty());
 }
 
 TEST(SnapshotRequest, FieldsAreTrimmedAndMissingOrNonIntegerFieldsTakeTheirDefaults) {
