@@ -15,7 +15,7 @@ void MainWindow::UpdateTabInfo(Tab& tab, const std::string& title) {
   const bool current = &tab == current_;
   if (!url.empty()) {
     tab.SetUrl(url);
-    if (current) AddressBox.get_entry()->set_text(url);
+    if (current) ui_.AddressBox.get_entry()->set_text(url);
   }
   if (!title.empty()) {
     tab.SetTitle(title);
@@ -30,8 +30,8 @@ void MainWindow::SetWindowCaption(const std::string& title) {
 }
 
 void MainWindow::OnStatusText(Tab&, const std::string& text) {
-  StatusBar.remove_all_messages();
-  StatusBar.push(text);
+  ui_.StatusBar.remove_all_messages();
+  ui_.StatusBar.push(text);
 }
 
 void MainWindow::OnTitleChange(Tab& tab, const std::string& title) {
@@ -41,39 +41,39 @@ void MainWindow::OnTitleChange(Tab& tab, const std::string& title) {
 
 Tab* MainWindow::OnNewWindow(Tab&) {
   NewTab();
-  GoButton.grab_focus();
+  ui_.GoButton.grab_focus();
   return current_;
 }
 
 void MainWindow::OnDocumentComplete(Tab& tab) {
   UpdateTabInfo(tab, "");
   queue_draw();
-  ScrollRestoreTimer.Start();
-  if (!SnapshotFile.empty() && !SnapshotInProgress) SnapshotTimer.Start();
-  if (PrintMode) PrintTimer.Start();
+  timers_.ScrollRestoreTimer.Start();
+  if (!snapshot_file_.empty() && !snapshot_in_progress_) timers_.SnapshotTimer.Start();
+  if (print_mode_) timers_.PrintTimer.Start();
 }
 
 void MainWindow::OnLoadProgress(Tab& tab, double progress) {
   if (&tab != current_) return;
   const int percent = static_cast<int>(progress * 100 + 0.5);
-  StatusBar.remove_all_messages();
-  if (percent < 100) StatusBar.push("Loading " + std::to_string(percent) + " %");
+  ui_.StatusBar.remove_all_messages();
+  if (percent < 100) ui_.StatusBar.push("Loading " + std::to_string(percent) + " %");
 }
 
 void MainWindow::UpdateBusyIndicator() {
   const bool busy = CurrentBrowser()->Busy();
-  if (busy && !StopButton.get_sensitive()) {
+  if (busy && !ui_.StopButton.get_sensitive()) {
     PlayAnimation("blink");
-    StopButton.set_sensitive(true);
-  } else if (!busy && StopButton.get_sensitive()) {
+    ui_.StopButton.set_sensitive(true);
+  } else if (!busy && ui_.StopButton.get_sensitive()) {
     PlayAnimation("unsure");
-    StopButton.set_sensitive(false);
+    ui_.StopButton.set_sensitive(false);
   }
 }
 
 void MainWindow::ApplySilent() {
-  for (auto& tab : tabs_) tab->Browser().SetSilent(SilentCheck.get_active());
-  GoButton.grab_focus();
+  for (auto& tab : tabs_) tab->Browser().SetSilent(ui_.SilentCheck.get_active());
+  ui_.GoButton.grab_focus();
 }
 
 }  // namespace app

@@ -44,7 +44,7 @@ std::string MainWindow::DownloadFolder() {
 void MainWindow::ConnectDownloadEvents(host::BrowserControl& browser) {
   browser.signal_download_started().connect([this](host::BrowserControl&, const std::string& suggested) {
     const std::string name = SafeFileName(suggested);
-    if (ChooseDownloadFile) return ChooseDownloadFile(name);
+    if (choose_download_file_) return choose_download_file_(name);
     Gtk::FileChooserDialog dialog(*this, "Save Download", Gtk::FILE_CHOOSER_ACTION_SAVE);
     dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
     dialog.add_button("_Save", Gtk::RESPONSE_OK);
@@ -63,22 +63,22 @@ void MainWindow::ConnectDownloadEvents(host::BrowserControl& browser) {
     } else {
       text += FormatSize(received);
     }
-    StatusBar.remove_all_messages();
-    StatusBar.push(text);
+    ui_.StatusBar.remove_all_messages();
+    ui_.StatusBar.push(text);
   });
   browser.signal_download_finished().connect([this](host::BrowserControl&, const std::string& file) {
-    StatusBar.remove_all_messages();
-    StatusBar.push("Downloaded " + file);
+    ui_.StatusBar.remove_all_messages();
+    ui_.StatusBar.push("Downloaded " + file);
   });
   browser.signal_download_failed().connect([this](host::BrowserControl&, const std::string& file,
                                     const std::string& reason) {
-    StatusBar.remove_all_messages();
-    StatusBar.push("Download failed: " + BaseName(file));
+    ui_.StatusBar.remove_all_messages();
+    ui_.StatusBar.push("Download failed: " + BaseName(file));
     util::ReportMessage("Could not download " + file + "\r\n" + reason);
   });
   browser.signal_authenticate().connect([this](host::BrowserControl&, const std::string& host,
                                   const std::string& realm) {
-    if (AskCredentials) return AskCredentials(host, realm);
+    if (ask_credentials_) return ask_credentials_(host, realm);
     return AskForCredentials(*this, host, realm);
   });
 }

@@ -28,30 +28,30 @@ std::optional<std::string> ReadClipboardText() {
 }  // namespace
 
 std::string MainWindow::GetPhrase(const std::string& action) {
-  const std::string previous = LastPhrase;
+  const std::string previous = last_phrase_;
   const std::string saved = ReadClipboardText().value_or("");
   Glib::RefPtr<Gtk::Clipboard> clipboard = Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD);
   clipboard->set_text("");
   if (CurrentBrowser() && CurrentBrowser()->CopySelection()) {
     // A copy whose text cannot be read leaves the last phrase as it was.
     if (std::optional<std::string> copied = ReadClipboardText()) {
-      LastPhrase = tools::PhraseFromCopiedText(*copied);
+      last_phrase_ = tools::PhraseFromCopiedText(*copied);
     }
   } else {
-    LastPhrase.clear();  // nothing selected: the copy leaves the clipboard empty
+    last_phrase_.clear();  // nothing selected: the copy leaves the clipboard empty
   }
   if (!saved.empty()) clipboard->set_text(saved);
-  if (!LastPhrase.empty()) return LastPhrase;
+  if (!last_phrase_.empty()) return last_phrase_;
 
-  LastPhrase = previous;
-  std::string value = LastPhrase;
+  last_phrase_ = previous;
+  std::string value = last_phrase_;
   const std::string prompt = tools::PhrasePromptFor(action);
-  const bool confirmed = PromptForPhrase ? PromptForPhrase(action, prompt, value)
-                         : Prompt        ? Prompt->PromptForText(action, prompt, value)
+  const bool confirmed = prompt_for_phrase_ ? prompt_for_phrase_(action, prompt, value)
+                         : prompt_        ? prompt_->PromptForText(action, prompt, value)
                                   : dialogs::PromptDialog::PlainInputBox(this, action, prompt, value);
   if (!confirmed) return "";
-  LastPhrase = value;
-  return LastPhrase;
+  last_phrase_ = value;
+  return last_phrase_;
 }
 
 void MainWindow::WebSearch() {
@@ -83,21 +83,21 @@ void MainWindow::LaunchSelection() {
 }
 
 void MainWindow::OpenFindBar() {
-  if (!PageFindBar) {
-    PageFindBar = Gtk::make_managed<FindBar>(*this, [this] { return CurrentBrowser(); });
-    BottomBars.pack_start(*PageFindBar, Gtk::PACK_SHRINK);
+  if (!find_bar_) {
+    find_bar_ = Gtk::make_managed<FindBar>(*this, [this] { return CurrentBrowser(); });
+    ui_.BottomBars.pack_start(*find_bar_, Gtk::PACK_SHRINK);
   }
-  PageFindBar->Open();
+  find_bar_->Open();
 }
 
 void MainWindow::ConnectLookupButtons() {
-  SearchButton.signal_clicked().connect([this] { WebSearch(); });
-  OnRightClick(SearchButton, [this] { OpenFindBar(); });
-  DictionaryButton.signal_clicked().connect([this] { LookUpInDictionary(); });
-  OnRightClick(DictionaryButton, [this] { Translate(); });
-  OnRightClick(OpenFileButton, [this] { LaunchSelection(); });
-  ReadAloudButton.signal_clicked().connect([this] { ReadAloud(); });
-  OnRightClick(ReadAloudButton, [this] { NextVoice(); });
+  ui_.SearchButton.signal_clicked().connect([this] { WebSearch(); });
+  OnRightClick(ui_.SearchButton, [this] { OpenFindBar(); });
+  ui_.DictionaryButton.signal_clicked().connect([this] { LookUpInDictionary(); });
+  OnRightClick(ui_.DictionaryButton, [this] { Translate(); });
+  OnRightClick(ui_.OpenFileButton, [this] { LaunchSelection(); });
+  ui_.ReadAloudButton.signal_clicked().connect([this] { ReadAloud(); });
+  OnRightClick(ui_.ReadAloudButton, [this] { NextVoice(); });
 }
 
 }  // namespace app

@@ -71,5 +71,5 @@ int main(int argc, char* argv[]) {
   window.signal_hide().connect([] { gtk_main_quit(); });
   gtk_main();
   util::SetMessagePresenter(nullptr);
-  return window.ExitStatus;
+  return window.ExitStatus();
 }

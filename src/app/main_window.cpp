@@ -53,9 +53,7 @@ std::vector<std::string> AddressListItems(const std::string& text) {
 }  // namespace
 
 MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> args)
-    : TopBar(Gtk::ORIENTATION_VERTICAL),
-      AddressBox(true),
-      factory_(std::move(factory)),
+    : factory_(std::move(factory)),
       args_(std::move(args)),
       layout_(Gtk::ORIENTATION_VERTICAL),
       top_row_(Gtk::ORIENTATION_HORIZONTAL),
@@ -71,16 +69,16 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   switching_pages_ = true;  // the strip changes pages by itself while it is built
   BuildTopBar();
   BuildPageArea();
-  StatusBar.set_size_request(-1, kStatusBarHeight);
-  layout_.pack_start(TopBar, Gtk::PACK_SHRINK);
-  layout_.pack_start(PageArea, Gtk::PACK_EXPAND_WIDGET);
-  layout_.pack_start(BottomBars, Gtk::PACK_SHRINK);
-  layout_.pack_start(StatusBar, Gtk::PACK_SHRINK);
+  ui_.StatusBar.set_size_request(-1, kStatusBarHeight);
+  layout_.pack_start(ui_.TopBar, Gtk::PACK_SHRINK);
+  layout_.pack_start(ui_.PageArea, Gtk::PACK_EXPAND_WIDGET);
+  layout_.pack_start(ui_.BottomBars, Gtk::PACK_SHRINK);
+  layout_.pack_start(ui_.StatusBar, Gtk::PACK_SHRINK);
   add(layout_);
   show_all();
   for (auto& tab : tabs_) tab->Page().hide();
-  PickListFrame.hide();
-  StopButton.set_sensitive(false);
+  ui_.PickListFrame.hide();
+  ui_.StopButton.set_sensitive(false);
   current_ = &TabAt(1);
   switching_pages_ = false;
 
@@ -102,22 +100,22 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
         return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
       },
       false);
-  TabStrip.signal_size_allocate().connect([this](Gtk::Allocation&) { FitPickListToPage(); });
+  ui_.TabStrip.signal_size_allocate().connect([this](Gtk::Allocation&) { FitPickListToPage(); });
 
-  BusyIndicatorTimer.SetInterval(500);
-  BusyIndicatorTimer.OnTimer = [this] { UpdateBusyIndicator(); };
-  BusyIndicatorTimer.Start();
-  StringsTimer.SetInterval(70);
-  StringsTimer.OnTimer = [this] { RunStringsPickList(); };
-  SnapshotTimer.SetInterval(5000);
-  SnapshotTimer.OnTimer = [this] { OnSnapshotDue(); };
-  PrintTimer.SetInterval(5000);
-  PrintTimer.OnTimer = [this] { OnPrintDue(); };
-  StartupTimer.SetInterval(200);
-  StartupTimer.OnTimer = [this] { RunStartup(); };
-  ScrollRestoreTimer.SetInterval(500);
-  ScrollRestoreTimer.OnTimer = [this] { RestoreScrollPosition(); };
-  StartupTimer.Start();
+  timers_.BusyIndicatorTimer.SetInterval(500);
+  timers_.BusyIndicatorTimer.OnTimer = [this] { UpdateBusyIndicator(); };
+  timers_.BusyIndicatorTimer.Start();
+  timers_.StringsTimer.SetInterval(70);
+  timers_.StringsTimer.OnTimer = [this] { RunStringsPickList(); };
+  timers_.SnapshotTimer.SetInterval(5000);
+  timers_.SnapshotTimer.OnTimer = [this] { OnSnapshotDue(); };
+  timers_.PrintTimer.SetInterval(5000);
+  timers_.PrintTimer.OnTimer = [this] { OnPrintDue(); };
+  timers_.StartupTimer.SetInterval(200);
+  timers_.StartupTimer.OnTimer = [this] { RunStartup(); };
+  timers_.ScrollRestoreTimer.SetInterval(500);
+  timers_.ScrollRestoreTimer.OnTimer = [this] { RestoreScrollPosition(); };
+  timers_.StartupTimer.Start();
 
   ConnectStringsTool();
   ConnectLookupButtons();
@@ -134,12 +132,12 @@ void MainWindow::SetWindowIcon() {
 }
 
 MainWindow::~MainWindow() {
-  for (WindowTimer* timer : {&BusyIndicatorTimer, &StringsTimer, &SnapshotTimer, &PrintTimer,
-                             &StartupTimer, &ScrollRestoreTimer, &UnattendedDeadline}) {
+  for (WindowTimer* timer : {&timers_.BusyIndicatorTimer, &timers_.StringsTimer, &timers_.SnapshotTimer, &timers_.PrintTimer,
+                             &timers_.StartupTimer, &timers_.ScrollRestoreTimer, &timers_.UnattendedDeadline}) {
     timer->Stop();
   }
   // Pages leave the strip before their widgets and tab labels are destroyed.
-  for (auto& tab : tabs_) TabStrip.remove(tab->Page());
+  for (auto& tab : tabs_) ui_.TabStrip.remove(tab->Page());
 }
 
 void MainWindow::SetupButton(Gtk::Button& button, const char* caption, const char* icon,
@@ -167,85 +165,85 @@ void MainWindow::OnRightClick(Gtk::Button& button, std::function<void()> action)
 }
 
 void MainWindow::BuildTopBar() {
-  TopBar.set_name("TopBar");
-  TopBar.set_size_request(-1, kTopBarHeight);
-  AddressBox.set_entry_text_column(0);
-  AddressBox.set_tooltip_text(
+  ui_.TopBar.set_name("TopBar");
+  ui_.TopBar.set_size_request(-1, kTopBarHeight);
+  ui_.AddressBox.set_entry_text_column(0);
+  ui_.AddressBox.set_tooltip_text(
       "Ctrl+Enter .COM\nCtrl+Alt+Enter .BIZ\nAlt+Enter .CO.UK\nCtrl+Shift+Enter .ORG\n"
       "Shift+Enter .ORG.UK\nAlt+Shift+Enter .NET\nEsc Restore Current URL");
   // The address box spans the bar less 13 pixels: 4 on the left, 9 on the right.
-  AddressBox.set_margin_start(4);
-  AddressBox.set_margin_end(9);
-  AddressBox.set_margin_top(3);
-  top_row_.pack_start(AddressBox, Gtk::PACK_EXPAND_WIDGET);
-  TopBar.pack_start(top_row_, Gtk::PACK_SHRINK);
+  ui_.AddressBox.set_margin_start(4);
+  ui_.AddressBox.set_margin_end(9);
+  ui_.AddressBox.set_margin_top(3);
+  top_row_.pack_start(ui_.AddressBox, Gtk::PACK_EXPAND_WIDGET);
+  ui_.TopBar.pack_start(top_row_, Gtk::PACK_SHRINK);
 
   button_row_.set_margin_start(4);
   button_row_.set_margin_top(2);
-  SetupButton(GoButton, "Go", "go-jump", "Right-Click for Page Source", 45);
-  SetupButton(BackButton, nullptr, "go-previous", "Go to Previous Page\nRight-Click to Top of Page", 25);
-  SetupButton(ForwardButton, nullptr, "go-next", "Go to Next Page\nRight-Click to go to Bottom of Page",
+  SetupButton(ui_.GoButton, "Go", "go-jump", "Right-Click for Page Source", 45);
+  SetupButton(ui_.BackButton, nullptr, "go-previous", "Go to Previous Page\nRight-Click to Top of Page", 25);
+  SetupButton(ui_.ForwardButton, nullptr, "go-next", "Go to Next Page\nRight-Click to go to Bottom of Page",
               25);
-  SetupButton(HomeButton, "Home", "go-home", "Right-Click to Go to\nFirst Page of this Session", 61);
-  SetupButton(FavouritesButton, nullptr, "user-bookmarks",
+  SetupButton(ui_.HomeButton, "Home", "go-home", "Right-Click to Go to\nFirst Page of this Session", 61);
+  SetupButton(ui_.FavouritesButton, nullptr, "user-bookmarks",
               "Favourite Websites\nRight-Click to Save Page as File(s)", 25);
-  SetupButton(AddFavouriteButton, "Add Favs.", "bookmark-new",
+  SetupButton(ui_.AddFavouriteButton, "Add Favs.", "bookmark-new",
               "Add to Favourites\nRight-Click to Set as Default Browser", 76);
-  SetupButton(HistoryButton, nullptr, "document-open-recent", "History of Unique\nWebsites Visited", 25);
-  SetupButton(StringsButton, "Strings", "accessories-text-editor",
+  SetupButton(ui_.HistoryButton, nullptr, "document-open-recent", "History of Unique\nWebsites Visited", 25);
+  SetupButton(ui_.StringsButton, "Strings", "accessories-text-editor",
               "View/Edit Strings that are\nTyped into Web Pages\nwhen F9 is Pressed\n"
               "over an Input Field.\nUp/Down/Enter to Pick,\nEscape to Close the List.\n"
               "Strings are Stored Scrambled\nbeside the Program.",
               65);
   // The Stop button leaves room at its left for the activity clip.
   Gtk::Box* stop_box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-  stop_box->pack_start(BusyAnimation, Gtk::PACK_SHRINK, 2);
+  stop_box->pack_start(ui_.BusyAnimation, Gtk::PACK_SHRINK, 2);
   auto* stop_label = Gtk::make_managed<Gtk::Label>("Stop");
   stop_box->pack_start(*stop_label, Gtk::PACK_SHRINK, 2);
-  StopButton.add(*stop_box);
-  StopButton.set_size_request(64, 25);
-  button_row_.pack_start(StopButton, Gtk::PACK_SHRINK);
-  SetupButton(PrintButton, nullptr, "document-print-preview",
+  ui_.StopButton.add(*stop_box);
+  ui_.StopButton.set_size_request(64, 25);
+  button_row_.pack_start(ui_.StopButton, Gtk::PACK_SHRINK);
+  SetupButton(ui_.PrintButton, nullptr, "document-print-preview",
               "Print Preview\nRight-Click to Snapshot an Image", 25);
-  SetupButton(ReadAloudButton, nullptr, "audio-volume-high",
+  SetupButton(ui_.ReadAloudButton, nullptr, "audio-volume-high",
               "Read Out Selected Text\nRight-Click to Change Voice Used", 25);
-  SetupButton(OpenFileButton, nullptr, "document-open",
+  SetupButton(ui_.OpenFileButton, nullptr, "document-open",
               "Open an HTML Document\nRight-Click to Launch Selected Text", 25);
-  SetupButton(DictionaryButton, nullptr, "accessories-dictionary",
+  SetupButton(ui_.DictionaryButton, nullptr, "accessories-dictionary",
               "Look Up Highlighted\nWord in Dictionary/Thesaurus.\nRight-Click to Google\n"
               "Translate Selected Text.",
               25);
-  SetupButton(SearchButton, nullptr, "edit-find", "Google Search\nRight-Click to Search this Page", 25);
-  SilentCheck.set_label("Silent");
-  SilentCheck.set_tooltip_text("Prevent Dialog Boxes");
-  SilentCheck.set_active(true);
-  SilentCheck.set_margin_start(4);
-  button_row_.pack_start(SilentCheck, Gtk::PACK_SHRINK);
-  CloseTabButton.set_image_from_icon_name("window-close", Gtk::ICON_SIZE_SMALL_TOOLBAR);
-  CloseTabButton.set_tooltip_text("Close Tab/Browser\nRight-Click to Re-open Last Closed Tab");
-  CloseTabButton.set_size_request(25, 25);
-  CloseTabButton.set_margin_end(4);
-  button_row_.pack_end(CloseTabButton, Gtk::PACK_SHRINK);  // anchored to the right
-  TopBar.pack_start(button_row_, Gtk::PACK_SHRINK);
+  SetupButton(ui_.SearchButton, nullptr, "edit-find", "Google Search\nRight-Click to Search this Page", 25);
+  ui_.SilentCheck.set_label("Silent");
+  ui_.SilentCheck.set_tooltip_text("Prevent Dialog Boxes");
+  ui_.SilentCheck.set_active(true);
+  ui_.SilentCheck.set_margin_start(4);
+  button_row_.pack_start(ui_.SilentCheck, Gtk::PACK_SHRINK);
+  ui_.CloseTabButton.set_image_from_icon_name("window-close", Gtk::ICON_SIZE_SMALL_TOOLBAR);
+  ui_.CloseTabButton.set_tooltip_text("Close Tab/Browser\nRight-Click to Re-open Last Closed Tab");
+  ui_.CloseTabButton.set_size_request(25, 25);
+  ui_.CloseTabButton.set_margin_end(4);
+  button_row_.pack_end(ui_.CloseTabButton, Gtk::PACK_SHRINK);  // anchored to the right
+  ui_.TopBar.pack_start(button_row_, Gtk::PACK_SHRINK);
 
-  GoButton.signal_clicked().connect([this] { GoToTypedAddress(); });
-  BackButton.signal_clicked().connect([this] { GoBack(); });
-  ForwardButton.signal_clicked().connect([this] { GoForward(); });
-  HomeButton.signal_clicked().connect([this] { GoHome(); });
-  StopButton.signal_clicked().connect([this] { StopLoading(); });
-  OpenFileButton.signal_clicked().connect([this] { OpenHtmlDocument(); });
-  SilentCheck.signal_toggled().connect([this] { ApplySilent(); });
-  OnRightClick(BackButton, [this] { ScrollPageToTop(); });
-  OnRightClick(ForwardButton, [this] { ScrollPageToBottom(); });
-  OnRightClick(HomeButton, [this] { GoToFirstPage(); });
-  CloseTabButton.signal_clicked().connect([this] { CloseTabOrProgram(); });
-  OnRightClick(CloseTabButton, [this] { ReopenLowestClosedTab(); });
-  HistoryButton.signal_clicked().connect([this] { ShowHistory(); });
-  FavouritesButton.signal_clicked().connect([this] { ShowFavourites(); });
-  AddFavouriteButton.signal_clicked().connect([this] { AddFavourite(); });
-  OnRightClick(AddFavouriteButton, [this] { MakeDefaultBrowser(); });
+  ui_.GoButton.signal_clicked().connect([this] { GoToTypedAddress(); });
+  ui_.BackButton.signal_clicked().connect([this] { GoBack(); });
+  ui_.ForwardButton.signal_clicked().connect([this] { GoForward(); });
+  ui_.HomeButton.signal_clicked().connect([this] { GoHome(); });
+  ui_.StopButton.signal_clicked().connect([this] { StopLoading(); });
+  ui_.OpenFileButton.signal_clicked().connect([this] { OpenHtmlDocument(); });
+  ui_.SilentCheck.signal_toggled().connect([this] { ApplySilent(); });
+  OnRightClick(ui_.BackButton, [this] { ScrollPageToTop(); });
+  OnRightClick(ui_.ForwardButton, [this] { ScrollPageToBottom(); });
+  OnRightClick(ui_.HomeButton, [this] { GoToFirstPage(); });
+  ui_.CloseTabButton.signal_clicked().connect([this] { CloseTabOrProgram(); });
+  OnRightClick(ui_.CloseTabButton, [this] { ReopenLowestClosedTab(); });
+  ui_.HistoryButton.signal_clicked().connect([this] { ShowHistory(); });
+  ui_.FavouritesButton.signal_clicked().connect([this] { ShowFavourites(); });
+  ui_.AddFavouriteButton.signal_clicked().connect([this] { AddFavourite(); });
+  OnRightClick(ui_.AddFavouriteButton, [this] { MakeDefaultBrowser(); });
 
-  Gtk::Entry* entry = AddressBox.get_entry();
+  Gtk::Entry* entry = ui_.AddressBox.get_entry();
   entry->signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         if (event->keyval == GDK_KEY_Escape) {
@@ -265,10 +263,10 @@ void MainWindow::BuildTopBar() {
 }
 
 void MainWindow::BuildPageArea() {
-  TabStrip.set_tab_pos(Gtk::POS_BOTTOM);
-  TabStrip.set_scrollable(true);
-  TabStrip.set_can_focus(false);
-  TabStrip.set_tooltip_text("Right-Click for New Tab");
+  ui_.TabStrip.set_tab_pos(Gtk::POS_BOTTOM);
+  ui_.TabStrip.set_scrollable(true);
+  ui_.TabStrip.set_can_focus(false);
+  ui_.TabStrip.set_tooltip_text("Right-Click for New Tab");
   tabs_.reserve(kSlotCount);
   for (int n = 1; n <= kSlotCount; ++n) {
     tabs_.push_back(std::make_unique<Tab>(n, factory_()));
@@ -276,35 +274,35 @@ void MainWindow::BuildPageArea() {
     ConnectTab(tab);
     tab.SetCaption("TabSheet" + std::to_string(n));
     tab.SetHighlight(true);
-    TabStrip.append_page(tab.Page(), tab.Label());
+    ui_.TabStrip.append_page(tab.Page(), tab.Label());
   }
-  TabStrip.signal_switch_page().connect(
+  ui_.TabStrip.signal_switch_page().connect(
       [this](Gtk::Widget*, guint) {
         if (!switching_pages_) OnTabChanging();
       },
       false);
-  TabStrip.signal_switch_page().connect(
+  ui_.TabStrip.signal_switch_page().connect(
       [this](Gtk::Widget*, guint) {
         if (!switching_pages_) OnTabChanged();
       },
       true);
-  TabStrip.signal_button_press_event().connect(
+  ui_.TabStrip.signal_button_press_event().connect(
       [this](GdkEventButton* event) {
         if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
         NewTabOnHomePage();
         return true;
       },
       false);
-  PageArea.add(TabStrip);
+  ui_.PageArea.add(ui_.TabStrip);
 
-  PickListFrame.set_label(" Pick a String to Type in :-    ");
-  PickListFrame.set_halign(Gtk::ALIGN_START);
-  PickListFrame.set_valign(Gtk::ALIGN_START);
-  PickListFrame.set_margin_top(kPickListTop - kTopBarHeight);
-  PickList.set_tooltip_text("Press Escape to Close or\nUp/Down/Enter to Select");
-  PickListScroller.add(PickList);
-  PickListFrame.add(PickListScroller);
-  PageArea.add_overlay(PickListFrame);
+  ui_.PickListFrame.set_label(" Pick a String to Type in :-    ");
+  ui_.PickListFrame.set_halign(Gtk::ALIGN_START);
+  ui_.PickListFrame.set_valign(Gtk::ALIGN_START);
+  ui_.PickListFrame.set_margin_top(kPickListTop - kTopBarHeight);
+  ui_.PickList.set_tooltip_text("Press Escape to Close or\nUp/Down/Enter to Select");
+  ui_.PickListScroller.add(ui_.PickList);
+  ui_.PickListFrame.add(ui_.PickListScroller);
+  ui_.PageArea.add_overlay(ui_.PickListFrame);
 }
 
 void MainWindow::ConnectTab(Tab& tab) {
@@ -318,7 +316,7 @@ void MainWindow::ConnectTab(Tab& tab) {
 }
 
 int MainWindow::ActiveSlot() {
-  const int page = TabStrip.get_current_page();
+  const int page = ui_.TabStrip.get_current_page();
   return page >= 0 && page < kSlotCount ? page + 1 : 0;
 }
 
@@ -334,7 +332,7 @@ void MainWindow::HideTabPage(int slot) {
 
 void MainWindow::SetStripPageQuietly(int slot) {
   switching_pages_ = true;
-  TabStrip.set_current_page(slot - 1);
+  ui_.TabStrip.set_current_page(slot - 1);
   switching_pages_ = false;
 }
 
@@ -343,9 +341,9 @@ void MainWindow::FitPickListToPage() {
   const int w = CurrentBrowser()->Widget().get_allocated_width();
   const int h = CurrentBrowser()->Widget().get_allocated_height();
   const int left = w / 2 - 9;
-  PickListFrame.set_margin_start(std::max(left, 0));
-  PickListFrame.set_size_request(std::max(w / 2 - 9, 30), std::max(h - 27, 40));
-  PickListScroller.set_size_request(std::max(w / 2 - 9, 30) - 16, std::max(h - 27, 40) - 27);
+  ui_.PickListFrame.set_margin_start(std::max(left, 0));
+  ui_.PickListFrame.set_size_request(std::max(w / 2 - 9, 30), std::max(h - 27, 40));
+  ui_.PickListScroller.set_size_request(std::max(w / 2 - 9, 30) - 16, std::max(h - 27, 40) - 27);
 }
 
 void MainWindow::SetAddressList(std::vector<std::string> items) {
@@ -353,8 +351,8 @@ void MainWindow::SetAddressList(std::vector<std::string> items) {
     return util::LowerCase(a) < util::LowerCase(b);
   });
   address_list_ = std::move(items);
-  AddressBox.remove_all();
-  for (const auto& item : address_list_) AddressBox.append(item);
+  ui_.AddressBox.remove_all();
+  for (const auto& item : address_list_) ui_.AddressBox.append(item);
 }
 
 void MainWindow::CreateStringsFile(const std::string& start) {
@@ -362,7 +360,7 @@ void MainWindow::CreateStringsFile(const std::string& start) {
   const std::string real_name = g_get_real_name();
   const std::string owner = real_name == "Unknown" ? "" : real_name;
   const std::string organisation = util::GetEnvValue("ORGANIZATION");
-  util::WriteTextFile(StringsFile, owner.empty() && organisation.empty()
+  util::WriteTextFile(strings_file_, owner.empty() && organisation.empty()
                                        ? start
                                        : owner + "\r\n" + organisation);
 }
@@ -400,25 +398,24 @@ void MainWindow::RestoreSession(const std::string& session_text, const std::stri
 }
 
 void MainWindow::RunStartup() {
-  StartupTimer.Stop();
+  timers_.StartupTimer.Stop();
   for (auto& tab : tabs_) tab->Forget();
   current_ = &TabAt(1);
   PlayAnimation("unsure");
 
   const std::string program = util::ProgramPath();
-  HistoryFile = util::ChangeFileExt(program, ".html");
-  FavouritesFile = util::ProgramFolder() + "KXFAVBRO.html";
-  StringsFile = util::ChangeFileExt(program, ".txt");
-  SessionFile = util::ChangeFileExt(program, ".url");
-  AddressListFile = util::ChangeFileExt(program, ".qwd");
-  host::SetScriptFreeFiles({HistoryFile, FavouritesFile});
+  site_lists_.SetFiles(util::ChangeFileExt(program, ".html"), util::ProgramFolder() + "KXFAVBRO.html");
+  strings_file_ = util::ChangeFileExt(program, ".txt");
+  session_file_ = util::ChangeFileExt(program, ".url");
+  address_list_file_ = util::ChangeFileExt(program, ".qwd");
+  host::SetScriptFreeFiles({HistoryFile(), FavouritesFile()});
 
-  SetAddressList(AddressListItems(util::ReadTextFile(AddressListFile)));
-  const std::string session_text = util::ReadTextFile(SessionFile);
+  SetAddressList(AddressListItems(util::ReadTextFile(address_list_file_)));
+  const std::string session_text = util::ReadTextFile(session_file_);
   std::string start = StartAddressFromCommandLine(session_text);
-  FirstPage = start;
+  first_page_ = start;
   if (!IsUnattendedRequest(start)) ObtainVoices();  // nothing speaks in an unattended run
-  if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(StringsFile)) {
+  if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(strings_file_)) {
     CreateStringsFile(start);
   }
 
@@ -430,7 +427,7 @@ void MainWindow::RunStartup() {
   if (!session_text.empty()) RestoreSession(session_text, start, matched);
   ApplySilent();
   if (matched) {
-    AddressBox.get_entry()->set_text(start);
+    ui_.AddressBox.get_entry()->set_text(start);
     GoToTypedAddress();
   } else {
     OpenInNewTab(start);

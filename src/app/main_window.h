@@ -23,6 +23,7 @@
 
 #include "app/animation.h"
 #include "app/key_filter.h"
+#include "app/site_lists.h"
 #include "app/slot_array.h"
 #include "app/tab.h"
 #include "app/window_timer.h"
@@ -49,40 +50,74 @@ class MainWindow : public Gtk::Window {
   MainWindow(host::BrowserFactory factory, std::vector<std::string> args);
   ~MainWindow() override;
 
-  // --- Controls -------------------------------------------------------------------------------
-  Gtk::Box TopBar;
-  Gtk::ComboBoxText AddressBox;
-  Gtk::Button GoButton, BackButton, ForwardButton, HomeButton, SearchButton;
-  Gtk::Button CloseTabButton, StopButton, HistoryButton, FavouritesButton, AddFavouriteButton,
-      StringsButton;
-  Gtk::Button PrintButton, ReadAloudButton, OpenFileButton, DictionaryButton;
-  Gtk::CheckButton SilentCheck;
-  Animation BusyAnimation;
-  Gtk::Overlay PageArea;
-  Gtk::Notebook TabStrip;
-  Gtk::Box BottomBars{Gtk::ORIENTATION_VERTICAL};  // bars above the status bar (find bar, …)
-  Gtk::Statusbar StatusBar;
-  Gtk::Frame PickListFrame;
-  Gtk::ScrolledWindow PickListScroller;
-  Gtk::ListBox PickList;
+  // The window's widgets, reachable for the program entry and for tests that drive them.
+  struct Controls {
+    Gtk::Box TopBar{Gtk::ORIENTATION_VERTICAL};
+    Gtk::ComboBoxText AddressBox{true};
+    Gtk::Button GoButton, BackButton, ForwardButton, HomeButton, SearchButton;
+    Gtk::Button CloseTabButton, StopButton, HistoryButton, FavouritesButton, AddFavouriteButton,
+        StringsButton;
+    Gtk::Button PrintButton, ReadAloudButton, OpenFileButton, DictionaryButton;
+    Gtk::CheckButton SilentCheck;
+    Animation BusyAnimation;
+    Gtk::Overlay PageArea;
+    Gtk::Notebook TabStrip;
+    Gtk::Box BottomBars{Gtk::ORIENTATION_VERTICAL};  // bars above the status bar (find bar, …)
+    Gtk::Statusbar StatusBar;
+    Gtk::Frame PickListFrame;
+    Gtk::ScrolledWindow PickListScroller;
+    Gtk::ListBox PickList;
+  };
+  Controls& Ui() { return ui_; }
 
-  // --- Timers ---------------------------------------------------------------------------------
-  WindowTimer BusyIndicatorTimer;  // every 500 ms: the Stop button and the busy clip follow the page
-  WindowTimer StringsTimer;        // 70 ms after F9: the strings pick list
-  WindowTimer SnapshotTimer;       // an unattended snapshot (or the end of a print run) is due
-  WindowTimer PrintTimer;          // an unattended print is due
-  WindowTimer StartupTimer;        // 200 ms after construction: the deferred start-up
-  WindowTimer ScrollRestoreTimer;  // 500 ms after a page completes: its saved scroll position
+  // The window's timers.
+  struct Timers {
+    WindowTimer BusyIndicatorTimer;  // every 500 ms: the Stop button and the busy clip follow the page
+    WindowTimer StringsTimer;        // 70 ms after F9: the strings pick list
+    WindowTimer SnapshotTimer;       // an unattended snapshot (or the end of a print run) is due
+    WindowTimer PrintTimer;          // an unattended print is due
+    WindowTimer StartupTimer;        // 200 ms after construction: the deferred start-up
+    WindowTimer ScrollRestoreTimer;  // 500 ms after a page completes: its saved scroll position
+    WindowTimer UnattendedDeadline;  // ends an unattended run still going after its deadline
+  };
+  Timers& Clock() { return timers_; }
 
-  // --- State ----------------------------------------------------------------------------------
-  std::string FirstPage;
-  std::string HistoryFile, FavouritesFile, StringsFile, SessionFile, AddressListFile;
-  std::string SnapshotFile;
-  int SnapshotWidth = 0, SnapshotHeight = 0, SnapshotLeft = 0, SnapshotTop = 0;
-  int PageScrollHeight = 0, PageScrollWidth = 0;
-  bool PrintMode = false, SnapshotInProgress = false, CloseTabRequested = false;
-  int ExitStatus = 0;  // the program's exit status: 1 after an unattended run failed
-  std::string PrinterName;
+  // --- What the window knows --------------------------------------------------------------------
+  const std::string& FirstPage() const { return first_page_; }
+  const std::string& HistoryFile() const { return site_lists_.HistoryFile(); }
+  const std::string& FavouritesFile() const { return site_lists_.FavouritesFile(); }
+  const std::string& SessionFile() const { return session_file_; }
+  const std::string& SnapshotFile() const { return snapshot_file_; }
+  void SetSnapshotFile(const std::string& file) { snapshot_file_ = file; }
+  int SnapshotWidth() const { return snapshot_width_; }
+  int SnapshotHeight() const { return snapshot_height_; }
+  int SnapshotLeft() const { return snapshot_left_; }
+  int SnapshotTop() const { return snapshot_top_; }
+  // A snapshot request with a delay of 0 or less waits for the page to finish loading.
+  bool SnapshotWhenLoaded() const { return snapshot_when_loaded_; }
+  const std::string& LastSnapshotArea() const { return last_snapshot_area_; }
+  int ExitStatus() const { return exit_status_; }  // 1 after an unattended run failed
+  const std::string& ChosenString() const { return chosen_string_; }
+  bool StringsBusy() const { return strings_busy_; }  // a pick-and-type run is in progress
+  const std::string& LastPhrase() const { return last_phrase_; }
+  FindBar* PageFindBar() const { return find_bar_; }  // made on first use
+  host::SpeechVoice& Voice() { return voice_; }
+  const std::vector<host::VoiceInfo>& Voices() const { return voices_; }
+  int VoiceIndex() const { return voice_index_; }
+  const std::string& SpeechStartFailure() const { return speech_start_failure_; }
+
+  // Questions the window asks, replaceable (the program's dialogs otherwise): caption, prompt,
+  // value in and out, true when confirmed.
+  using TextQuestion = std::function<bool(const std::string&, const std::string&, std::string&)>;
+  void SetAreaPrompt(TextQuestion ask) { prompt_for_area_ = std::move(ask); }
+  void SetPhrasePrompt(TextQuestion ask) { prompt_for_phrase_ = std::move(ask); }
+  // Where to save a download offered under this name; "" cancels it.
+  using DownloadChooser = std::function<std::string(const std::string& suggested_name)>;
+  void SetDownloadChooser(DownloadChooser choose) { choose_download_file_ = std::move(choose); }
+  // A user name and password for a server; nothing cancels.
+  using CredentialsQuestion = std::function<std::optional<host::BrowserControl::Credentials>(
+      const std::string& host, const std::string& realm)>;
+  void SetCredentialsPrompt(CredentialsQuestion ask) { ask_credentials_ = std::move(ask); }
 
   // --- Tabs -----------------------------------------------------------------------------------
   // The tab of slot n (1 … 100).
@@ -123,16 +158,11 @@ class MainWindow : public Gtk::Window {
   void RestoreScrollPosition();
 
   // --- Unattended requests (unattended.cpp) ---------------------------------------------------
-  // A snapshot request with a delay of 0 or less waits for the page to finish loading.
-  bool SnapshotWhenLoaded = false;
-  // Ends an unattended run that is still going after its deadline.
-  WindowTimer UnattendedDeadline;
   // Ends an unattended run that cannot finish: the reason on standard error, the session saved,
   // and the process ends with a failure status.
   void FailUnattendedRun(const std::string& reason);
 
   // --- Snapshot, print preview, save page, page source (snapshot_steps.cpp, page_tools.cpp) ---
-  std::string LastSnapshotArea;  // the last screen area entered, offered again
   void ReadPageScrollSize();
   void StyleBodyForSnapshot(bool after);
   void SizeBrowserForSnapshot();
@@ -146,9 +176,6 @@ class MainWindow : public Gtk::Window {
   // Takes an entered area text ("W, H, L, T"; ";" as ",") into LastSnapshotArea and the
   // snapshot fields.
   void ApplySnapshotArea(const std::string& area);
-  // Asks for the screen area: caption, prompt, value in and out; true when confirmed. The input
-  // prompt unless replaced.
-  std::function<bool(const std::string&, const std::string&, std::string&)> PromptForArea;
   void SavePageAs();
   void ShowPageSource();
   // Connects the snapshot, print preview, save page and page source buttons.
@@ -181,7 +208,7 @@ class MainWindow : public Gtk::Window {
   void OnDocumentComplete(Tab& tab);
   // The current page's load progress, shown in the status bar while it loads.
   void OnLoadProgress(Tab& tab, double progress);
-  void PlayAnimation(const std::string& clip) { BusyAnimation.Play(clip); }
+  void PlayAnimation(const std::string& clip) { ui_.BusyAnimation.Play(clip); }
   void UpdateBusyIndicator();
   void ApplySilent();
 
@@ -218,25 +245,18 @@ class MainWindow : public Gtk::Window {
   void ShowFavourites();
   void AddFavourite();
   void MakeDefaultBrowser();
-  std::string LastRecordedUrl = "different";
-  std::string LastFavouriteUrl = "different";
 
   // Where a synthesised key press (Home, End) or a rerouted event is delivered.
   void DeliverToPage(GdkEvent* event);
   void SendKeyToFocus(unsigned keyval);
 
   // --- The auxiliary dialogs: made once by the program entry (or a test), live for the run ---
-  dialogs::PromptDialog* Prompt = nullptr;
-  dialogs::TextDisplayWindow* TextDisplay = nullptr;
-  dialogs::FindDialog* Find = nullptr;
   // Hands the dialogs to the window; while the prompt or the text display is on screen, keys
   // are not rerouted.
   void SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayWindow* display,
                   dialogs::FindDialog* find);
 
   // --- Strings tool (strings_picker.cpp) ------------------------------------------------------
-  std::string ChosenString;  // the string picked in the pick list
-  bool StringsBusy = false;  // a pick-and-type run is in progress
   void ConnectStringsTool();  // the Strings button and the pick list's handlers
   std::string LoadStrings();
   void RunStringsPickList();
@@ -249,37 +269,21 @@ class MainWindow : public Gtk::Window {
   // The page's selection, or a phrase typed into the prompt when nothing is selected; "" when
   // the prompt was cancelled. The clipboard's text is kept across the copy.
   std::string GetPhrase(const std::string& action);
-  std::string LastPhrase;
-  // Asks for a phrase: caption, prompt, and the value offered and answered; true when confirmed.
-  // The input prompt unless replaced.
-  std::function<bool(const std::string&, const std::string&, std::string&)> PromptForPhrase;
   void WebSearch();
   void OpenFindBar();
   void LookUpInDictionary();
   void Translate();
   void LaunchSelection();
-  FindBar* PageFindBar = nullptr;  // made on first use; lives in BottomBars
   // Connects the look-up and read-aloud buttons.
   void ConnectLookupButtons();
 
   // --- Read aloud (read_aloud.cpp) ------------------------------------------------------------
-  host::SpeechVoice Voice;
-  std::vector<host::VoiceInfo> Voices;
-  int VoiceIndex = 0;
-  std::string SpeechStartFailure;  // why the engine did not start, "" when it did
   void ReadAloud();
   void NextVoice();
 
   // --- Downloads and server questions (downloads.cpp) -----------------------------------------
   // Connects a browser's download and authentication events.
   void ConnectDownloadEvents(host::BrowserControl& browser);
-  // Where to save a download offered under this name; "" cancels it. A save dialog that starts
-  // in the user's download folder, unless replaced.
-  std::function<std::string(const std::string& suggested_name)> ChooseDownloadFile;
-  // A user name and password for a server; nothing cancels. A dialog unless replaced.
-  std::function<std::optional<host::BrowserControl::Credentials>(const std::string& host,
-                                                                 const std::string& realm)>
-      AskCredentials;
   // Closing the program while downloads run: asks whether to cancel them; false keeps the
   // program (and its downloads) running.
   bool ConfirmCloseWithDownloads();
@@ -287,6 +291,7 @@ class MainWindow : public Gtk::Window {
   static std::string DownloadFolder();
 
  private:
+  bool SpeechReady();
   void BuildTopBar();
   void BuildPageArea();
   void ConnectTab(Tab& tab);
@@ -305,6 +310,8 @@ class MainWindow : public Gtk::Window {
   // Makes the strip show slot n's page without running the tab-change handlers.
   void SetStripPageQuietly(int slot);
 
+  Controls ui_;  // first: destroyed after everything that refers to the widgets
+  Timers timers_;
   host::BrowserFactory factory_;
   std::vector<std::string> args_;
   std::vector<std::unique_ptr<Tab>> tabs_;  // slot n at index n - 1
@@ -315,6 +322,34 @@ class MainWindow : public Gtk::Window {
   std::vector<std::string> address_list_;  // the address box's items, sorted ignoring letter case
   bool switching_pages_ = false;
   bool closed_ = false;  // the window agreed to close: nothing more is started
+
+  std::string first_page_;
+  SiteLists site_lists_;  // the history and the favourites
+  std::string strings_file_, session_file_, address_list_file_;
+  std::string snapshot_file_;
+  int snapshot_width_ = 0, snapshot_height_ = 0, snapshot_left_ = 0, snapshot_top_ = 0;
+  int page_scroll_height_ = 0, page_scroll_width_ = 0;
+  bool print_mode_ = false, snapshot_in_progress_ = false, close_tab_requested_ = false;
+  bool snapshot_when_loaded_ = false;
+  int exit_status_ = 0;
+  std::string printer_name_;
+  std::string last_snapshot_area_;  // the last screen area entered, offered again
+  TextQuestion prompt_for_area_;
+  // The auxiliary dialogs: made once by the program entry (or a test), live for the run.
+  dialogs::PromptDialog* prompt_ = nullptr;
+  dialogs::TextDisplayWindow* text_display_ = nullptr;
+  dialogs::FindDialog* find_ = nullptr;
+  std::string chosen_string_;  // the string picked in the pick list
+  bool strings_busy_ = false;
+  std::string last_phrase_;
+  TextQuestion prompt_for_phrase_;
+  FindBar* find_bar_ = nullptr;  // lives in the bottom bars
+  host::SpeechVoice voice_;
+  std::vector<host::VoiceInfo> voices_;
+  int voice_index_ = 0;
+  std::string speech_start_failure_;  // why the engine did not start, "" when it did
+  DownloadChooser choose_download_file_;
+  CredentialsQuestion ask_credentials_;
 };
 
 }  // namespace app

@@ -46,11 +46,11 @@ constexpr SuffixRule kSuffixes[] = {
 
 void MainWindow::GoToTypedAddress() {
   if (CurrentBrowser()->Busy()) CurrentBrowser()->Stop();
-  const std::string address = AddressBox.get_entry()->get_text();
+  const std::string address = ui_.AddressBox.get_entry()->get_text();
   if (address.empty()) return;
   try {
     CurrentBrowser()->Navigate(address);
-    GoButton.grab_focus();
+    ui_.GoButton.grab_focus();
   } catch (const std::exception& error) {
     util::ReportMessage(error.what());
   }
@@ -63,14 +63,14 @@ void MainWindow::ScrollPageToTop() { SendKeyToFocus(GDK_KEY_Home); }
 void MainWindow::ScrollPageToBottom() { SendKeyToFocus(GDK_KEY_End); }
 
 void MainWindow::GoToFirstPage() {
-  AddressBox.get_entry()->set_text(FirstPage);
+  ui_.AddressBox.get_entry()->set_text(first_page_);
   GoToTypedAddress();
 }
 
 void MainWindow::StopLoading() {
-  if (!StopButton.get_sensitive()) return;
+  if (!ui_.StopButton.get_sensitive()) return;
   CurrentBrowser()->Stop();
-  AddressBox.get_entry()->set_text(CurrentBrowser()->LocationURL());
+  ui_.AddressBox.get_entry()->set_text(CurrentBrowser()->LocationURL());
 }
 
 void MainWindow::OpenHtmlDocument() {
@@ -88,19 +88,19 @@ void MainWindow::OpenHtmlDocument() {
   dialog.add_filter(all);
   dialog.set_current_folder(".");
   if (dialog.run() != Gtk::RESPONSE_OK) return;
-  AddressBox.get_entry()->set_text(dialog.get_filename());
+  ui_.AddressBox.get_entry()->set_text(dialog.get_filename());
   GoToTypedAddress();
 }
 
 void MainWindow::SaveAddressList() {
   std::string text;
   for (const auto& item : address_list_) text += item + "\r\n";
-  util::WriteTextFile(AddressListFile, text);
+  util::WriteTextFile(address_list_file_, text);
 }
 
 bool MainWindow::OnAddressEnter(unsigned keyval, Gdk::ModifierType state) {
   if (keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter) return false;
-  const std::string typed = AddressBox.get_entry()->get_text();
+  const std::string typed = ui_.AddressBox.get_entry()->get_text();
   const std::string t = util::Trim(typed);
 
   const bool known = std::any_of(address_list_.begin(), address_list_.end(),
@@ -109,7 +109,7 @@ bool MainWindow::OnAddressEnter(unsigned keyval, Gdk::ModifierType state) {
     std::vector<std::string> items = address_list_;
     items.push_back(t);
     SetAddressList(std::move(items));
-    AddressBox.get_entry()->set_text(typed);  // rebuilding the list must not change the text
+    ui_.AddressBox.get_entry()->set_text(typed);  // rebuilding the list must not change the text
     SaveAddressList();
   }
 
@@ -118,21 +118,21 @@ bool MainWindow::OnAddressEnter(unsigned keyval, Gdk::ModifierType state) {
   const bool shift = (state & Gdk::SHIFT_MASK) != 0;
   for (const SuffixRule& rule : kSuffixes) {
     if (rule.ctrl != ctrl || rule.alt != alt || rule.shift != shift) continue;
-    if (rule.suffix) AddressBox.get_entry()->set_text("www." + t + rule.suffix);
+    if (rule.suffix) ui_.AddressBox.get_entry()->set_text("www." + t + rule.suffix);
     GoToTypedAddress();
     return true;
   }
   return false;  // Ctrl+Alt+Shift+Enter: list only
 }
 
-void MainWindow::RestoreCurrentAddress() { AddressBox.get_entry()->set_text(CurrentBrowser()->LocationURL()); }
+void MainWindow::RestoreCurrentAddress() { ui_.AddressBox.get_entry()->set_text(CurrentBrowser()->LocationURL()); }
 
 bool MainWindow::ButtonFocused() {
   const Gtk::Widget* focus = get_focus();
   if (!focus) return false;
-  for (const Gtk::Button* button : {&GoButton, &BackButton, &ForwardButton, &HomeButton, &SearchButton, &CloseTabButton,
-                                    &StopButton, &HistoryButton, &FavouritesButton, &AddFavouriteButton, &StringsButton, &PrintButton,
-                                    &ReadAloudButton, &OpenFileButton, &DictionaryButton}) {
+  for (const Gtk::Button* button : {&ui_.GoButton, &ui_.BackButton, &ui_.ForwardButton, &ui_.HomeButton, &ui_.SearchButton, &ui_.CloseTabButton,
+                                    &ui_.StopButton, &ui_.HistoryButton, &ui_.FavouritesButton, &ui_.AddFavouriteButton, &ui_.StringsButton, &ui_.PrintButton,
+                                    &ui_.ReadAloudButton, &ui_.OpenFileButton, &ui_.DictionaryButton}) {
     if (focus == button) return true;
   }
   return false;
@@ -141,26 +141,26 @@ bool MainWindow::ButtonFocused() {
 bool MainWindow::TextFieldFocused() {
   const Gtk::Widget* focus = get_focus();
   if (!focus) return false;
-  if (focus == AddressBox.get_entry() || focus == &PickList) return true;
-  return focus->is_ancestor(PickList);
+  if (focus == ui_.AddressBox.get_entry() || focus == &ui_.PickList) return true;
+  return focus->is_ancestor(ui_.PickList);
 }
 
 KeyRoute MainWindow::RouteWindowEvent(GdkEvent* event) {
   KeyEventInfo info;
-  info.text_display_visible = TextDisplay && TextDisplay->get_visible();
-  info.prompt_visible = Prompt && Prompt->get_visible();
+  info.text_display_visible = text_display_ && text_display_->get_visible();
+  info.prompt_visible = prompt_ && prompt_->get_visible();
   info.key_down = event->type == GDK_KEY_PRESS;
   info.wheel = event->type == GDK_SCROLL;
   info.keyval = info.key_down ? event->key.keyval : 0;
   info.text_field_focused = TextFieldFocused();
   info.button_focused = ButtonFocused();
-  info.address_text = AddressBox.get_entry()->get_text();
+  info.address_text = ui_.AddressBox.get_entry()->get_text();
   const KeyRoute route = RouteKey(info);
   switch (route) {
     case KeyRoute::Leave:
       break;
     case KeyRoute::StartStrings:
-      StringsTimer.Start();
+      timers_.StringsTimer.Start();
       break;
     case KeyRoute::ForwardToPage:
     case KeyRoute::ForwardAsCharacter:

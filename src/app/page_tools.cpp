@@ -31,10 +31,10 @@ bool HasExtension(const std::string& path) {
 }  // namespace
 
 void MainWindow::ConnectPageTools() {
-  PrintButton.signal_clicked().connect([this] { ShowPrintPreview(); });
-  OnRightClick(PrintButton, [this] { SnapshotToChosenFile(); });
-  OnRightClick(FavouritesButton, [this] { SavePageAs(); });
-  OnRightClick(GoButton, [this] { ShowPageSource(); });
+  ui_.PrintButton.signal_clicked().connect([this] { ShowPrintPreview(); });
+  OnRightClick(ui_.PrintButton, [this] { SnapshotToChosenFile(); });
+  OnRightClick(ui_.FavouritesButton, [this] { SavePageAs(); });
+  OnRightClick(ui_.GoButton, [this] { ShowPageSource(); });
 }
 
 void MainWindow::ShowPrintPreview() { CurrentBrowser()->ShowPrintDialog(this); }
@@ -68,36 +68,36 @@ void MainWindow::SnapshotToChosenFile() {
 
 void MainWindow::SnapshotToFile(const std::string& file) {
   const std::string caption = "Screen Area for " + file;
-  const std::string prompt = tools::SnapshotAreaPrompt(PageScrollWidth, PageScrollHeight);
-  std::string area = LastSnapshotArea;
-  const bool confirmed = PromptForArea ? PromptForArea(caption, prompt, area)
-                         : Prompt      ? Prompt->PromptForText(caption, prompt, area)
+  const std::string prompt = tools::SnapshotAreaPrompt(page_scroll_width_, page_scroll_height_);
+  std::string area = last_snapshot_area_;
+  const bool confirmed = prompt_for_area_ ? prompt_for_area_(caption, prompt, area)
+                         : prompt_      ? prompt_->PromptForText(caption, prompt, area)
                                   : dialogs::PromptDialog::PlainInputBox(this, caption, prompt, area);
   if (!confirmed) return;
   ApplySnapshotArea(area);
   SizeBrowserForSnapshot();
-  SnapshotFile = file;
+  snapshot_file_ = file;
   // Pages loading meanwhile must not take this for an unattended snapshot request.
-  SnapshotInProgress = true;
+  snapshot_in_progress_ = true;
   std::string error;
   const bool taken = TakeSnapshot(&error);
-  SnapshotInProgress = false;
+  snapshot_in_progress_ = false;
   if (taken) {
-    util::LaunchDocument(SnapshotFile);
+    util::LaunchDocument(snapshot_file_);
   } else {
     util::ReportMessage(error);
   }
-  SnapshotFile.clear();
+  snapshot_file_.clear();
 }
 
 void MainWindow::ApplySnapshotArea(const std::string& area) {
-  LastSnapshotArea = tools::NormaliseSnapshotArea(area);
+  last_snapshot_area_ = tools::NormaliseSnapshotArea(area);
   const tools::SnapshotArea parsed =
-      tools::ParseSnapshotArea(LastSnapshotArea, PageScrollWidth, PageScrollHeight);
-  SnapshotWidth = parsed.width;
-  SnapshotHeight = parsed.height;
-  SnapshotLeft = parsed.left;
-  SnapshotTop = parsed.top;
+      tools::ParseSnapshotArea(last_snapshot_area_, page_scroll_width_, page_scroll_height_);
+  snapshot_width_ = parsed.width;
+  snapshot_height_ = parsed.height;
+  snapshot_left_ = parsed.left;
+  snapshot_top_ = parsed.top;
 }
 
 void MainWindow::SavePageAs() {
@@ -129,7 +129,7 @@ void MainWindow::SavePageAs() {
 }
 
 void MainWindow::ShowPageSource() {
-  const std::string address = AddressBox.get_entry()->get_text();
+  const std::string address = ui_.AddressBox.get_entry()->get_text();
   if (address.empty() || CurrentBrowser()->Busy()) return;
   const std::string viewer = util::FindAssociatedProgram(".txt");
   if (viewer.empty()) {

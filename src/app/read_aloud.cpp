@@ -21,26 +21,26 @@ bool ContinueAfterSpeechFailure(const host::SpeechFailure& failure) {
 
 void MainWindow::ObtainVoices() {
   host::SpeechFailure failure;
-  if (!Voice.Initialise(&failure)) {
+  if (!voice_.Initialise(&failure)) {
     // The program goes on without speech; reading aloud says why.
-    SpeechStartFailure = failure.reason;
+    speech_start_failure_ = failure.reason;
     return;
   }
-  SpeechStartFailure.clear();
-  if (!Voice.GetVoices(&failure)) {
+  speech_start_failure_.clear();
+  if (!voice_.GetVoices(&failure)) {
     ContinueAfterSpeechFailure(failure);
     return;
   }
-  Voices = Voice.Voices();
+  voices_ = voice_.Voices();
 }
 
 // The engine, connected now if it was not at start-up; false after telling the user why not.
-static bool SpeechReady(MainWindow& window) {
-  if (window.Voice.Initialised()) return true;
+bool MainWindow::SpeechReady() {
+  if (voice_.Initialised()) return true;
   host::SpeechFailure failure;
-  if (window.Voice.Initialise(&failure)) {
-    window.SpeechStartFailure.clear();
-    if (window.Voice.GetVoices(&failure)) window.Voices = window.Voice.Voices();
+  if (voice_.Initialise(&failure)) {
+    speech_start_failure_.clear();
+    if (voice_.GetVoices(&failure)) voices_ = voice_.Voices();
     return true;
   }
   util::ReportMessage("Reading aloud is not available: the speech engine could not start.\r\n" +
@@ -49,8 +49,8 @@ static bool SpeechReady(MainWindow& window) {
 }
 
 void MainWindow::ReadAloud() {
-  if (!SpeechReady(*this)) return;
-  if (Voice.WavFile().empty()) {
+  if (!SpeechReady()) return;
+  if (voice_.WavFile().empty()) {
     // The engine would report success and play nothing.
     const std::string missing = host::MissingSoundDeviceReason();
     if (!missing.empty()) {
@@ -65,27 +65,27 @@ void MainWindow::ReadAloud() {
   const int group_length = 5 + util::NextRandom() % 20;
   const int pitch = 8 - util::NextRandom() % 16;
   host::SpeechFailure failure;
-  if (!Voice.Speak(util::AddSpeechProsody(phrase, group_length, pitch), &failure)) {
+  if (!voice_.Speak(util::AddSpeechProsody(phrase, group_length, pitch), &failure)) {
     ContinueAfterSpeechFailure(failure);
   }
 }
 
 void MainWindow::NextVoice() {
-  if (!SpeechReady(*this)) return;
+  if (!SpeechReady()) return;
   host::SpeechFailure failure;
   int count = 0;
-  if (!Voice.Count(&count, &failure)) {
+  if (!voice_.Count(&count, &failure)) {
     ContinueAfterSpeechFailure(failure);
     return;
   }
-  ++VoiceIndex;
-  if (VoiceIndex >= count) VoiceIndex = 0;
+  ++voice_index_;
+  if (voice_index_ >= count) voice_index_ = 0;
   host::VoiceInfo voice;
-  if (!Voice.Item(VoiceIndex, &voice, &failure)) {
+  if (!voice_.Item(voice_index_, &voice, &failure)) {
     ContinueAfterSpeechFailure(failure);
     return;
   }
-  Voice.SetVoice(voice);
+  voice_.SetVoice(voice);
 }
 
 }  // namespace app

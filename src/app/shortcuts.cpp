@@ -71,8 +71,8 @@ bool MainWindow::RunShortcut(unsigned keyval, GdkModifierType state) {
     case Shortcut::None:
       return false;
     case Shortcut::FocusAddress:
-      AddressBox.get_entry()->grab_focus();
-      AddressBox.get_entry()->select_region(0, -1);
+      ui_.AddressBox.get_entry()->grab_focus();
+      ui_.AddressBox.get_entry()->select_region(0, -1);
       return true;
     case Shortcut::NewTab:
       NewTabOnHomePage();

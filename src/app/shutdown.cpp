@@ -30,12 +30,12 @@ std::string ScrollScript(int restore_to) {
 }  // namespace
 
 bool MainWindow::QueryClose() {
-  if (CloseTabRequested && CloseCurrentTab()) {
-    CloseTabRequested = false;
+  if (close_tab_requested_ && CloseCurrentTab()) {
+    close_tab_requested_ = false;
     return false;
   }
   if (!ConfirmCloseWithDownloads()) {  // downloads.cpp: the user keeps the downloads running
-    CloseTabRequested = false;
+    close_tab_requested_ = false;
     return false;
   }
   CurrentBrowser()->Stop();
@@ -46,14 +46,14 @@ bool MainWindow::QueryClose() {
   // Slot 1's page on display, quietly: making it current must not load a restored page now.
   if (SlotShown(1)) {
     switching_pages_ = true;
-    TabStrip.set_current_page(0);
+    ui_.TabStrip.set_current_page(0);
     switching_pages_ = false;
   }
-  if (!SessionFile.empty()) {  // empty only when closed before the start-up ran
+  if (!session_file_.empty()) {  // empty only when closed before the start-up ran
     const std::string text = BuildSession();
     std::string error;
-    if (!util::ReplaceFileAtomically(SessionFile, text, &error)) {
-      util::ReportMessage("Could not Open " + SessionFile + "\r\n" + error);
+    if (!util::ReplaceFileAtomically(session_file_, text, &error)) {
+      util::ReportMessage("Could not Open " + session_file_ + "\r\n" + error);
     }
   }
   util::WaitWithMessages(kClosePauseMs);
@@ -70,7 +70,7 @@ std::string MainWindow::BuildSession() {
     Tab& tab = TabAt(n);
     tabs.push_back({n, tab.Url(), tab.Title(), PageScrollPosition(tab)});
   }
-  return BuildSessionText(AddressBox.get_entry()->get_text(), bounds, tabs);
+  return BuildSessionText(ui_.AddressBox.get_entry()->get_text(), bounds, tabs);
 }
 
 int MainWindow::PageScrollPosition(Tab& tab) {
@@ -84,7 +84,7 @@ int MainWindow::PageScrollPosition(Tab& tab) {
 }
 
 void MainWindow::RestoreScrollPosition() {
-  ScrollRestoreTimer.Stop();
+  timers_.ScrollRestoreTimer.Stop();
   if (!current_ || current_->SavedScroll() < 0) return;
   Tab& tab = *current_;
   if (tab.Browser().LocationURL().empty()) return;  // never loaded anything
@@ -99,25 +99,25 @@ void MainWindow::RestoreScrollPosition() {
 }
 
 void MainWindow::OnSnapshotDue() {
-  SnapshotTimer.Stop();
+  timers_.SnapshotTimer.Stop();
   // From here on, further completion events of the page must not start another snapshot.
   if (closed_) return;  // the run has ended already
-  SnapshotInProgress = true;
-  if (!PrintMode) {
+  snapshot_in_progress_ = true;
+  if (!print_mode_) {
     // Taken as soon as the page has loaded: while it still loads, look again shortly.
-    if (SnapshotWhenLoaded && CurrentBrowser()->Busy()) {
-      SnapshotTimer.SetInterval(kLoadPollMs);
-      SnapshotTimer.Start();
+    if (snapshot_when_loaded_ && CurrentBrowser()->Busy()) {
+      timers_.SnapshotTimer.SetInterval(kLoadPollMs);
+      timers_.SnapshotTimer.Start();
       return;
     }
     if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
       FailUnattendedRun("The page could not be loaded: " + failure);
       return;
     }
-    if (SnapshotWidth == 0 || SnapshotHeight == 0) {
+    if (snapshot_width_ == 0 || snapshot_height_ == 0) {
       ReadPageScrollSize();
-      SnapshotWidth = PageScrollWidth;
-      SnapshotHeight = PageScrollHeight;
+      snapshot_width_ = page_scroll_width_;
+      snapshot_height_ = page_scroll_height_;
       SizeBrowserForSnapshot();
       // The page settles at its new size before its picture is taken.
       Glib::signal_timeout().connect_once(sigc::mem_fun(*this, &MainWindow::FinishUnattendedRun),
@@ -136,23 +136,23 @@ void MainWindow::FinishUnattendedRun() {
     FailUnattendedRun(error);
     return;
   }
-  UnattendedDeadline.Stop();
+  timers_.UnattendedDeadline.Stop();
   close();
 }
 
 void MainWindow::OnPrintDue() {
-  PrintTimer.Stop();
+  timers_.PrintTimer.Stop();
   if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
     FailUnattendedRun("The page could not be loaded: " + failure);
     return;
   }
   std::string error;
-  if (!CurrentBrowser()->PrintPage(PrinterName, error)) {
+  if (!CurrentBrowser()->PrintPage(printer_name_, error)) {
     FailUnattendedRun("The page could not be printed: " + error);
     return;
   }
-  SnapshotTimer.SetInterval(1000);
-  SnapshotTimer.Start();
+  timers_.SnapshotTimer.SetInterval(1000);
+  timers_.SnapshotTimer.Start();
 }
 
 }  // namespace app

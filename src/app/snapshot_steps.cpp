@@ -16,11 +16,11 @@ void MainWindow::ReadPageScrollSize() {
   const auto answer = CurrentBrowser()->RunScript(tools::PageScrollSizeScript());
   int width = 0, height = 0;
   if (answer && tools::ParseScrollSize(*answer, width, height)) {
-    PageScrollWidth = width;
-    PageScrollHeight = height;
+    page_scroll_width_ = width;
+    page_scroll_height_ = height;
   } else {
-    PageScrollWidth = 0;  // no page, or a document without a body
-    PageScrollHeight = 0;
+    page_scroll_width_ = 0;  // no page, or a document without a body
+    page_scroll_height_ = 0;
   }
 }
 
@@ -29,36 +29,36 @@ void MainWindow::StyleBodyForSnapshot(bool after) {
 }
 
 void MainWindow::SizeBrowserForSnapshot() {
-  CurrentBrowser()->SetLayoutSize(SnapshotWidth, SnapshotHeight);
+  CurrentBrowser()->SetLayoutSize(snapshot_width_, snapshot_height_);
 }
 
 bool MainWindow::TakeSnapshot(std::string* error) {
-  if (PrintMode) return true;
+  if (print_mode_) return true;
   auto fail = [&](const std::string& reason) {
     if (error) *error = reason;
     return false;
   };
-  if (SnapshotFile.empty()) return fail("No file was given for the image");
-  if (SnapshotWidth <= 0 || SnapshotHeight <= 0) {
-    return fail("The image area " + std::to_string(SnapshotWidth) + " x " +
-                std::to_string(SnapshotHeight) + " is empty");
+  if (snapshot_file_.empty()) return fail("No file was given for the image");
+  if (snapshot_width_ <= 0 || snapshot_height_ <= 0) {
+    return fail("The image area " + std::to_string(snapshot_width_) + " x " +
+                std::to_string(snapshot_height_) + " is empty");
   }
-  if (static_cast<long long>(SnapshotWidth) * SnapshotHeight > kMaxSnapshotPixels) {
-    return fail("The image area " + std::to_string(SnapshotWidth) + " x " +
-                std::to_string(SnapshotHeight) + " is too large");
+  if (static_cast<long long>(snapshot_width_) * snapshot_height_ > kMaxSnapshotPixels) {
+    return fail("The image area " + std::to_string(snapshot_width_) + " x " +
+                std::to_string(snapshot_height_) + " is too large");
   }
   // The page is laid out at the snapshot's width; pixels beyond the page stay white.
   SizeBrowserForSnapshot();
-  tools::Image image(SnapshotWidth, SnapshotHeight, tools::PixelFormat::ARGB32);
+  tools::Image image(snapshot_width_, snapshot_height_, tools::PixelFormat::ARGB32);
   StyleBodyForSnapshot(false);
-  const bool drawn = CurrentBrowser()->DrawPage(SnapshotLeft, SnapshotTop, SnapshotWidth,
-                                              SnapshotHeight, image.Row(0), image.Stride());
+  const bool drawn = CurrentBrowser()->DrawPage(snapshot_left_, snapshot_top_, snapshot_width_,
+                                              snapshot_height_, image.Row(0), image.Stride());
   std::string why;
-  const bool saved = drawn && tools::SaveImageByName(image, SnapshotFile, &why);
+  const bool saved = drawn && tools::SaveImageByName(image, snapshot_file_, &why);
   CurrentBrowser()->RestoreLayout();
   StyleBodyForSnapshot(true);
   if (!drawn) return fail("The page could not be drawn");
-  if (!saved) return fail("Could not save " + SnapshotFile + "\r\n" + why);
+  if (!saved) return fail("Could not save " + snapshot_file_ + "\r\n" + why);
   return true;
 }
 

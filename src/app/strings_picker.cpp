@@ -121,31 +121,31 @@ void ClickAt(Gtk::Window& main_window, int screen_x, int screen_y) {
 
 void MainWindow::SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayWindow* display,
                         dialogs::FindDialog* find) {
-  Prompt = prompt;
-  TextDisplay = display;
-  Find = find;
+  prompt_ = prompt;
+  text_display_ = display;
+  find_ = find;
 }
 
 void MainWindow::ConnectStringsTool() {
-  StringsButton.signal_clicked().connect([this] { EditStrings(); });
-  PickList.set_selection_mode(Gtk::SELECTION_BROWSE);
-  PickList.set_activate_on_single_click(false);
-  PickList.signal_key_press_event().connect(
+  ui_.StringsButton.signal_clicked().connect([this] { EditStrings(); });
+  ui_.PickList.set_selection_mode(Gtk::SELECTION_BROWSE);
+  ui_.PickList.set_activate_on_single_click(false);
+  ui_.PickList.signal_key_press_event().connect(
       [this](GdkEventKey* event) { return OnPickListKey(event->keyval); }, false);
-  PickList.signal_row_activated().connect([this](Gtk::ListBoxRow*) { TakePickedString(); });
+  ui_.PickList.signal_row_activated().connect([this](Gtk::ListBoxRow*) { TakePickedString(); });
   // The list loses the focus when any widget outside it takes it.
   signal_set_focus().connect([this](Gtk::Widget* focus) {
-    if (!PickListFrame.get_visible()) return;
-    if (focus && (focus == &PickList || focus->is_ancestor(PickList))) return;
+    if (!ui_.PickListFrame.get_visible()) return;
+    if (focus && (focus == &ui_.PickList || focus->is_ancestor(ui_.PickList))) return;
     ClosePickList();
   });
-  dialogs::SetWidgetStyle(PickListFrame, "background-color: maroon;");
-  if (Gtk::Widget* caption = PickListFrame.get_label_widget()) {
+  dialogs::SetWidgetStyle(ui_.PickListFrame, "background-color: maroon;");
+  if (Gtk::Widget* caption = ui_.PickListFrame.get_label_widget()) {
     dialogs::SetWidgetStyle(*caption, "font-family: Tahoma; font-size: 10pt; color: aqua;");
   }
 }
 
-std::string MainWindow::LoadStrings() { return tools::LoadStrings(StringsFile); }
+std::string MainWindow::LoadStrings() { return tools::LoadStrings(strings_file_); }
 
 bool MainWindow::OnPickListKey(unsigned keyval) {
   switch (keyval) {
@@ -164,22 +164,22 @@ bool MainWindow::OnPickListKey(unsigned keyval) {
 
 void MainWindow::TakePickedString() {
   // With an empty list there is nothing to take; the list closes all the same.
-  if (Gtk::ListBoxRow* row = PickList.get_selected_row()) {
-    if (auto* label = dynamic_cast<Gtk::Label*>(row->get_child())) ChosenString = label->get_text();
+  if (Gtk::ListBoxRow* row = ui_.PickList.get_selected_row()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(row->get_child())) chosen_string_ = label->get_text();
   }
-  PickListFrame.hide();
+  ui_.PickListFrame.hide();
 }
 
-void MainWindow::ClosePickList() { PickListFrame.hide(); }
+void MainWindow::ClosePickList() { ui_.PickListFrame.hide(); }
 
 void MainWindow::RunStringsPickList() {
-  StringsTimer.Stop();
-  if (StringsBusy || PickListFrame.get_visible() || !util::FileExistsRetrying(StringsFile)) return;
-  StringsBusy = true;
+  timers_.StringsTimer.Stop();
+  if (strings_busy_ || ui_.PickListFrame.get_visible() || !util::FileExistsRetrying(strings_file_)) return;
+  strings_busy_ = true;
   struct BusyGuard {
     bool& busy;
     ~BusyGuard() { busy = false; }
-  } guard{StringsBusy};
+  } guard{strings_busy_};
 
   int pointer_x = 0, pointer_y = 0;
   if (Glib::RefPtr<Gdk::Window> window = get_window()) {
@@ -188,28 +188,28 @@ void MainWindow::RunStringsPickList() {
     }
   }
 
-  for (Gtk::Widget* row : PickList.get_children()) gtk_widget_destroy(row->gobj());
+  for (Gtk::Widget* row : ui_.PickList.get_children()) gtk_widget_destroy(row->gobj());
   for (const std::string& item : util::SplitLines(LoadStrings())) {
     auto* label = Gtk::make_managed<Gtk::Label>(util::ToUtf8FromLegacy(item));
     label->set_halign(Gtk::ALIGN_START);
     label->set_size_request(-1, 16);
     dialogs::SetWidgetStyle(*label, "font-family: Tahoma; font-size: 10pt; color: navy;");
-    PickList.append(*label);
+    ui_.PickList.append(*label);
   }
-  PickList.show_all();
-  Gtk::ListBoxRow* first = PickList.get_row_at_index(0);
-  if (first) PickList.select_row(*first);
-  PickListFrame.show();
-  ChosenString.clear();
+  ui_.PickList.show_all();
+  Gtk::ListBoxRow* first = ui_.PickList.get_row_at_index(0);
+  if (first) ui_.PickList.select_row(*first);
+  ui_.PickListFrame.show();
+  chosen_string_.clear();
   if (first) {
     first->grab_focus();
   } else {
-    PickList.grab_focus();
+    ui_.PickList.grab_focus();
   }
 
-  while (PickListFrame.get_visible()) util::WaitWithMessages(50);
+  while (ui_.PickListFrame.get_visible()) util::WaitWithMessages(50);
 
-  const std::string chosen = ChosenString;
+  const std::string chosen = chosen_string_;
   const char* next = chosen.c_str();
   const char* end = next + chosen.size();
   while (next < end) {
@@ -230,8 +230,8 @@ void MainWindow::RunStringsPickList() {
 }
 
 void MainWindow::EditStrings() {
-  if (!TextDisplay) return;
-  dialogs::TextDisplayWindow& display = *TextDisplay;
+  if (!text_display_) return;
+  dialogs::TextDisplayWindow& display = *text_display_;
   display.TextArea.set_editable(true);
   if (display.get_visible()) display.hide();
   display.set_title("KXBrowser - Strings Editor");
@@ -239,7 +239,7 @@ void MainWindow::EditStrings() {
   title_font.family = "Times New Roman";
   title_font.points = 8;
   display.SetTitleFont(title_font);
-  display.SetTitleText(util::FileDetails(StringsFile));
+  display.SetTitleText(util::FileDetails(strings_file_));
   display.TextArea.set_accepts_tab(true);
   dialogs::FontSpec memo_font = display.MemoFont();
   memo_font.family = "Arial";
@@ -269,7 +269,7 @@ void MainWindow::EditStrings() {
   memo_font.bold = false;
   display.SetMemoFont(memo_font);
   display.TextArea.set_accepts_tab(false);
-  if (result == dialogs::mrOK) tools::SaveStrings(StringsFile, util::EditText(display.TextArea));
+  if (result == dialogs::mrOK) tools::SaveStrings(strings_file_, util::EditText(display.TextArea));
 }
 
 }  // namespace app

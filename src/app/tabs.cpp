@@ -12,7 +12,7 @@ void MainWindow::ShowSlot(int slot) {
   if (const int active = ActiveSlot(); active > 0) TabAt(active).SetHighlight(false);
   switching_pages_ = true;
   ShowTabPage(slot);
-  TabStrip.set_current_page(slot - 1);
+  ui_.TabStrip.set_current_page(slot - 1);
   switching_pages_ = false;
   OnTabChanged();
 }
@@ -24,7 +24,7 @@ void MainWindow::ReopenClosedTab() {
 void MainWindow::OpenInNewTab(const std::string& address) {
   if (address.empty()) return;
   NewTab();
-  AddressBox.get_entry()->set_text(address);
+  ui_.AddressBox.get_entry()->set_text(address);
   GoToTypedAddress();
 }
 
@@ -37,11 +37,11 @@ void MainWindow::OnTabChanged() {
   if (n == 0 || !SlotShown(n)) return;
   Tab& tab = TabAt(n);
   current_ = &tab;
-  AddressBox.get_entry()->set_text(tab.Url());
+  ui_.AddressBox.get_entry()->set_text(tab.Url());
   SetWindowCaption(tab.Title());
   tab.SetCaption(tools::TabCaptionFor(tab.Title()));
   tab.SetHighlight(true);
-  GoButton.grab_focus();
+  ui_.GoButton.grab_focus();
   if (tab.SavedScroll() >= 0) GoToTypedAddress();
 }
 
@@ -52,7 +52,7 @@ bool MainWindow::CloseCurrentTab() {
 
   switching_pages_ = true;
   TabAt(closing).SetCaption("");
-  TabStrip.set_current_page(next - 1);
+  ui_.TabStrip.set_current_page(next - 1);
   HideTabPage(closing);
   switching_pages_ = false;
   OnTabChanged();
@@ -61,7 +61,7 @@ bool MainWindow::CloseCurrentTab() {
 
 void MainWindow::CloseTabOrProgram() {
   StopLoading();
-  CloseTabRequested = true;
+  close_tab_requested_ = true;
   close();
 }
 
@@ -88,7 +88,7 @@ void MainWindow::CloseRequestedBy(Tab& tab) {
 void MainWindow::MoveToShownTab(int step) {
   const int active = ActiveSlot();
   const int n = slots_.StepShown(active, step);
-  if (n > 0 && n != active) TabStrip.set_current_page(n - 1);
+  if (n > 0 && n != active) ui_.TabStrip.set_current_page(n - 1);
 }
 
 }  // namespace app

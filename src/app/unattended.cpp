@@ -27,36 +27,36 @@ bool MainWindow::ReadUnattendedRequest(std::string& start) {
   CurrentBrowser()->WatchLoadErrors();
   int deadline_ms = kUnattendedGraceMs;
   if (snapshot) {
-    FirstPage = util::ReplaceSubstring(FirstPage.substr(1), "}", "", true);
-    const tools::SnapshotRequest request = tools::ParseSnapshotRequest(FirstPage);
+    first_page_ = util::ReplaceSubstring(first_page_.substr(1), "}", "", true);
+    const tools::SnapshotRequest request = tools::ParseSnapshotRequest(first_page_);
     start = request.address;
-    SnapshotWidth = request.area.width;
-    SnapshotHeight = request.area.height;
-    SnapshotLeft = request.area.left;
-    SnapshotTop = request.area.top;
-    SnapshotFile = request.file;
+    snapshot_width_ = request.area.width;
+    snapshot_height_ = request.area.height;
+    snapshot_left_ = request.area.left;
+    snapshot_top_ = request.area.top;
+    snapshot_file_ = request.file;
     // A delay of 0 or less: as soon as the page has loaded (the timer cannot run at 0).
-    SnapshotWhenLoaded = request.delay_ms <= 0;
-    SnapshotTimer.SetInterval(std::max(request.delay_ms, 1));
+    snapshot_when_loaded_ = request.delay_ms <= 0;
+    timers_.SnapshotTimer.SetInterval(std::max(request.delay_ms, 1));
     deadline_ms += std::max(request.delay_ms, 0);
-    if (SnapshotWidth > 0 && SnapshotHeight > 0) SizeBrowserForSnapshot();
+    if (snapshot_width_ > 0 && snapshot_height_ > 0) SizeBrowserForSnapshot();
   } else {
-    FirstPage = util::ReplaceSubstring(FirstPage.substr(1), "]", "", true);
-    const tools::PrintRequest request = tools::ParsePrintRequest(FirstPage);
+    first_page_ = util::ReplaceSubstring(first_page_.substr(1), "]", "", true);
+    const tools::PrintRequest request = tools::ParsePrintRequest(first_page_);
     start = request.address;
-    PrintMode = true;
-    PrinterName = request.printer;  // an unknown name prints on the default printer
+    print_mode_ = true;
+    printer_name_ = request.printer;  // an unknown name prints on the default printer
     deadline_ms += kPrintDelaysMs;
   }
-  UnattendedDeadline.SetInterval(deadline_ms);
-  UnattendedDeadline.OnTimer = [this] {
-    UnattendedDeadline.Stop();
+  timers_.UnattendedDeadline.SetInterval(deadline_ms);
+  timers_.UnattendedDeadline.OnTimer = [this] {
+    timers_.UnattendedDeadline.Stop();
     FailUnattendedRun("The page was not done in time");
   };
-  UnattendedDeadline.Start();
+  timers_.UnattendedDeadline.Start();
   // A request that can never be carried out ends now rather than at the deadline.
   const char* impossible = start.empty()                       ? "No address was given"
-                           : snapshot && SnapshotFile.empty() ? "No file was given for the image"
+                           : snapshot && snapshot_file_.empty() ? "No file was given for the image"
                                                               : nullptr;
   if (impossible) {
     Glib::signal_idle().connect_once([this, impossible] { FailUnattendedRun(impossible); });
@@ -65,11 +65,11 @@ bool MainWindow::ReadUnattendedRequest(std::string& start) {
 }
 
 void MainWindow::FailUnattendedRun(const std::string& reason) {
-  UnattendedDeadline.Stop();
-  SnapshotTimer.Stop();
-  PrintTimer.Stop();
+  timers_.UnattendedDeadline.Stop();
+  timers_.SnapshotTimer.Stop();
+  timers_.PrintTimer.Stop();
   std::cerr << "kxbrowser: " << util::ReplaceSubstring(reason, "\r\n", ": ", true) << std::endl;
-  ExitStatus = 1;
+  exit_status_ = 1;
   close();  // the session is saved as on any close
 }
 

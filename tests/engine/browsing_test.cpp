@@ -18,11 +18,11 @@ int Count(const std::string& text, const std::string& part) {
 TEST_F(EngineWindowTest, ARealTitleRecordsOneHistoryEntry) {
   app::MainWindow& form = Start({Page("visit.html", "Visited & <Seen>")});
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Visited & <Seen>"; }));
-  form.AddressBox.get_entry()->set_text(Page("other.html", "Other Page"));
+  form.Ui().AddressBox.get_entry()->set_text(Page("other.html", "Other Page"));
   form.GoToTypedAddress();
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Other Page"; }));
 
-  const std::string history = util::ReadTextFile(form.HistoryFile);
+  const std::string history = util::ReadTextFile(form.HistoryFile());
   EXPECT_EQ(Count(history, "visit.html\">"), 1) << history;
   EXPECT_NE(history.find("Visited &amp; &lt;Seen&gt;</A>"), std::string::npos) << history;
   EXPECT_EQ(history.find("<Seen>"), std::string::npos);
@@ -98,17 +98,17 @@ TEST_F(EngineWindowTest, StopIsEnabledOnlyWhileASlowPageLoads) {
   testsupport::HttpServer server;
   server.Route("/slow", {200, "text/html", "<title>Slow</title>done", 2500, {}});
   app::MainWindow& form = Start({server.Url("/slow")});
-  EXPECT_TRUE(WaitUntil([&] { return form.StopButton.get_sensitive(); }));
-  EXPECT_EQ(form.BusyAnimation.Clip(), "blink");
+  EXPECT_TRUE(WaitUntil([&] { return form.Ui().StopButton.get_sensitive(); }));
+  EXPECT_EQ(form.Ui().BusyAnimation.Clip(), "blink");
   EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Slow"; }));
-  EXPECT_TRUE(WaitUntil([&] { return !form.StopButton.get_sensitive(); }));
-  EXPECT_EQ(form.BusyAnimation.Clip(), "unsure");
+  EXPECT_TRUE(WaitUntil([&] { return !form.Ui().StopButton.get_sensitive(); }));
+  EXPECT_EQ(form.Ui().BusyAnimation.Clip(), "unsure");
 }
 
 TEST_F(EngineWindowTest, OwnPagesShowWithoutRunningTheirScripts) {
   app::MainWindow& form = Start({Page("first.html", "First")});
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "First"; }));
-  utiltest::WriteBytes(form.HistoryFile,
+  utiltest::WriteBytes(form.HistoryFile(),
                        "<html><head><title>History Page</title></head><body>"
                        "<script>document.title = 'Script Ran';</script></body></html>");
   form.ShowHistory();

@@ -15,7 +15,7 @@ using testsupport::HttpServer;
 using testsupport::WaitUntil;
 
 std::string StatusText(app::MainWindow& form) {
-  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar.get_message_area());
+  auto* area = dynamic_cast<Gtk::Container*>(form.Ui().StatusBar.get_message_area());
   if (!area || area->get_children().empty()) return "";
   auto* label = dynamic_cast<Gtk::Label*>(area->get_children().at(0));
   return label ? std::string(label->get_text()) : "";
@@ -46,10 +46,10 @@ class DownloadTest : public EngineWindowTest {
   app::MainWindow& StartOnAPage() {
     app::MainWindow& form = Start({Page("start.html", "Start")});
     EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Start"; }));
-    form.ChooseDownloadFile = [this](const std::string& name) {
+    form.SetDownloadChooser([this](const std::string& name) {
       suggested.push_back(name);
       return target.empty() ? "" : target + name;
-    };
+    });
     return form;
   }
 
@@ -162,12 +162,12 @@ TEST_F(DownloadTest, ClosingWhileTheSaveStepIsOpenCancelsTheDownloadAndWritesNot
   server.Route("/asked.bin", Attachment(BinaryBytes(64 * 1024), "asked.bin"));
   app::MainWindow& form = StartOnAPage();
   bool closed = false;
-  form.ChooseDownloadFile = [&](const std::string& name) {
+  form.SetDownloadChooser([&](const std::string& name) {
     // While the save step is open, the user closes the program and lets the download go.
     presenter.QueueAnswers({true});
     closed = form.QueryClose();
     return downloads / name;
-  };
+  });
   form.TabAt(1).Browser().Navigate(server.Url("/asked.bin"));
   ASSERT_TRUE(WaitUntil([&] { return closed; }));
   ASSERT_EQ(presenter.questions.size(), 1u);

@@ -87,14 +87,14 @@ TEST_P(AuthenticationTest, AServerAskingForAPasswordIsAnsweredFromTheDialogUnles
   server.Route("/private", ask);
   app::MainWindow& form = Start({Page("start.html", "Start")});
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Start"; }));
-  form.SilentCheck.set_active(c.silent);
+  form.Ui().SilentCheck.set_active(c.silent);
   form.ApplySilent();
   std::vector<std::string> asked;
-  form.AskCredentials = [&](const std::string& host, const std::string& realm) {
+  form.SetCredentialsPrompt([&](const std::string& host, const std::string& realm) {
     asked.push_back(host + " " + realm);
     if (c.answer) server.Route("/private", {200, "text/html", "<title>Welcome</title>", 0, {}});
     return c.answer;
-  };
+  });
   form.TabAt(1).Browser().Navigate(server.Url("/private"));
   // A cancelled request ends the load: the page before it stays.
   ASSERT_TRUE(WaitUntil([&] {
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineWindowTest, ASilentBrowserRefusesFileChoosersAndPermissionPrompts) {
   app::MainWindow& form = Start({Page("ask.html", "Ask", "<input type=file id=file>")});
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Ask"; }));
-  form.SilentCheck.set_active(true);
+  form.Ui().SilentCheck.set_active(true);
   form.ApplySilent();
   // Asked for: seen by a hook before any handler; shown: reached a handler after ours.
   static int asked = 0, shown = 0;

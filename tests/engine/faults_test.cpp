@@ -171,24 +171,24 @@ TEST_F(EngineWindowTest, AProgramKilledBetweenWritingAndRenamingLeavesTheOldSess
       ::kill(::getpid(), SIGKILL);
       return false;
     });
-    util::ReplaceFileAtomically(form.SessionFile, new_session);
+    util::ReplaceFileAtomically(form.SessionFile(), new_session);
     _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-  EXPECT_EQ(utiltest::ReadBytes(form.SessionFile), old_session);
+  EXPECT_EQ(utiltest::ReadBytes(form.SessionFile()), old_session);
   const auto leftovers = FilesStartingWith(dir.path(), "kxbrowser.url.");
   ASSERT_EQ(leftovers.size(), 1u);  // the new session was written whole before the kill
   EXPECT_EQ(utiltest::ReadBytes(leftovers[0]), new_session);
-  const app::Session read = app::ParseSession(utiltest::ReadBytes(form.SessionFile));
+  const app::Session read = app::ParseSession(utiltest::ReadBytes(form.SessionFile()));
   ASSERT_EQ(read.tabs.size(), 2u);
   EXPECT_EQ(read.tabs[1].url, "http://third.test/");
 
   // The next save, the leftover notwithstanding, puts the new session in place.
   ASSERT_TRUE(form.QueryClose());
-  EXPECT_NE(utiltest::ReadBytes(form.SessionFile).find("New"), std::string::npos);
+  EXPECT_NE(utiltest::ReadBytes(form.SessionFile()).find("New"), std::string::npos);
   EXPECT_TRUE(presenter.messages.empty());
 }
 

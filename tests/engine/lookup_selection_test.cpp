@@ -60,17 +60,17 @@ class LookupSelectionTest : public ::testing::Test {
     form = std::make_unique<app::MainWindow>(host::MakeWebKitBrowser,
                                          std::vector<std::string>{dir / "page.html"});
     form->RunStartup();
-    form->PromptForPhrase = [this](const std::string& caption, const std::string&,
+    form->SetPhrasePrompt([this](const std::string& caption, const std::string&,
                                    std::string& value) {
       prompts.push_back(caption + ": " + value);
       return false;
-    };
+    });
     EXPECT_TRUE(WaitUntil([&] { return form->get_title() == "KX Browser - Words"; }));
     return *form;
   }
   // Back to the page's tab, with the words selected (or nothing).
   void SelectOnPage(bool words) {
-    form->TabStrip.set_current_page(0);
+    form->Ui().TabStrip.set_current_page(0);
     ASSERT_EQ(form->CurrentBrowser(), &form->TabAt(1).Browser());
     ASSERT_TRUE(WaitUntil([&] { return !form->CurrentBrowser()->Busy(); }));
     const auto selected = form->CurrentBrowser()->RunScript(
@@ -133,7 +133,7 @@ TEST_F(LookupSelectionTest, DictionaryTranslationAndLaunchUseTheSelectionAndKeep
   EXPECT_EQ(launcher.actions, std::vector<std::string>{"open:alpha beta&gamma"});
   EXPECT_EQ(ClipboardText(), "third clipboard text");
   EXPECT_TRUE(prompts.empty());
-  EXPECT_EQ(window.LastPhrase, "alpha beta&gamma");
+  EXPECT_EQ(window.LastPhrase(), "alpha beta&gamma");
 }
 
 TEST_F(LookupSelectionTest, WithNothingSelectedThePromptOffersTheLastPhraseAndCancelKeepsIt) {
@@ -147,7 +147,7 @@ TEST_F(LookupSelectionTest, WithNothingSelectedThePromptOffersTheLastPhraseAndCa
   window.WebSearch();
   EXPECT_EQ(prompts, std::vector<std::string>{"Google Search: alpha beta&gamma"});
   EXPECT_EQ(window.CurrentBrowser(), &window.TabAt(1).Browser()) << "nothing opened";
-  EXPECT_EQ(window.LastPhrase, "alpha beta&gamma");
+  EXPECT_EQ(window.LastPhrase(), "alpha beta&gamma");
   EXPECT_EQ(ClipboardText(), "still mine");
 
   window.LookUpInDictionary();
@@ -162,8 +162,8 @@ TEST_F(LookupSelectionTest, FindBarCountsTheMatchesInThePage) {
   app::MainWindow& window = Open();
   SelectOnPage(false);
   window.OpenFindBar();
-  ASSERT_NE(window.PageFindBar, nullptr);
-  app::FindBar& bar = *window.PageFindBar;
+  ASSERT_NE(window.PageFindBar(), nullptr);
+  app::FindBar& bar = *window.PageFindBar();
   struct Case {
     const char* text;
     bool match_case;

@@ -54,7 +54,7 @@ TEST_F(EngineWindowTest, AnAddressThatCannotLoadShowsTheEngineErrorPageAndNothin
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Url().find("missing.html") != std::string::npos; }));
   EXPECT_TRUE(presenter.messages.empty());
 
-  form.AddressBox.get_entry()->set_text(dir / "good.html");
+  form.Ui().AddressBox.get_entry()->set_text(dir / "good.html");
   form.GoToTypedAddress();
   EXPECT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - Good Page"; }));
   EXPECT_EQ(form.TabAt(1).Caption(), " Good Page ");

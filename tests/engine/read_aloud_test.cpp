@@ -44,19 +44,19 @@ class ReadAloudTest : public testsupport::MainWindowTest {
  protected:
   app::MainWindow& StartSpeaking() {
     app::MainWindow& window = Start();
-    window.PromptForPhrase = [this](const std::string& caption, const std::string&,
+    window.SetPhrasePrompt([this](const std::string& caption, const std::string&,
                                     std::string& value) {
       prompt_captions.push_back(caption);
       if (typed.empty()) return false;
       value = typed;
       return true;
-    };
+    });
     return window;
   }
   FakeBrowser& Current() { return *static_cast<FakeBrowser*>(form->CurrentBrowser()); }
   // The samples spoken since the last call.
   std::vector<int16_t> NewSpeech() {
-    EXPECT_TRUE(form->Voice.WaitUntilDone(60s));
+    EXPECT_TRUE(form->Voice().WaitUntilDone(60s));
     std::vector<int16_t> all = WavSamples(utiltest::ReadBytes(wav));
     std::vector<int16_t> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen, all.size())),
                                all.end());
@@ -73,8 +73,8 @@ class ReadAloudTest : public testsupport::MainWindowTest {
 
 TEST_F(ReadAloudTest, TheSelectionIsSpokenWithoutAPromptAndTheClipboardComesBack) {
   app::MainWindow& window = StartSpeaking();
-  ASSERT_TRUE(window.Voice.Initialised()) << window.SpeechStartFailure;
-  EXPECT_GT(window.Voices.size(), 1u);
+  ASSERT_TRUE(window.Voice().Initialised()) << window.SpeechStartFailure();
+  EXPECT_GT(window.Voices().size(), 1u);
   Gtk::Clipboard::get()->set_text("kept on the clipboard");
   Current().selection = "The quick brown fox jumps over the lazy dog.  \r\n";
   window.ReadAloud();
@@ -108,37 +108,37 @@ TEST_F(ReadAloudTest, TextThatLooksLikeMarkupIsSpokenAsWords) {
 
 TEST_F(ReadAloudTest, RightClicksTakeTheNextVoiceAndComeBackToTheFirst) {
   app::MainWindow& window = StartSpeaking();
-  const int count = static_cast<int>(window.Voices.size());
+  const int count = static_cast<int>(window.Voices().size());
   ASSERT_GE(count, 2);
   // Markup given in the phrase is used as it is, so the same voice says it the same way.
   typed = "<PITCH ABSMIDDLE=\"0\"><RATE ABSSPEED=\"0\">seven seas</RATE></PITCH>";
   window.NextVoice();
-  EXPECT_EQ(window.VoiceIndex, 1) << "the first right-click picks the second voice";
+  EXPECT_EQ(window.VoiceIndex(), 1) << "the first right-click picks the second voice";
   window.ReadAloud();
   const std::vector<int16_t> second_voice = NewSpeech();
   ASSERT_FALSE(second_voice.empty());
 
   for (int n = 2; n < count; ++n) {
     window.NextVoice();
-    ASSERT_EQ(window.VoiceIndex, n);
+    ASSERT_EQ(window.VoiceIndex(), n);
   }
   window.NextVoice();
-  EXPECT_EQ(window.VoiceIndex, 0) << "after the last voice the first comes again";
+  EXPECT_EQ(window.VoiceIndex(), 0) << "after the last voice the first comes again";
   window.ReadAloud();
   const std::vector<int16_t> first_voice = NewSpeech();
   EXPECT_FALSE(first_voice.empty());
   EXPECT_NE(first_voice, second_voice);
 
   window.NextVoice();
-  EXPECT_EQ(window.VoiceIndex, 1);
+  EXPECT_EQ(window.VoiceIndex(), 1);
   EXPECT_TRUE(presenter.questions.empty());
 }
 
 TEST_F(ReadAloudTest, WithoutAWorkingEngineStartUpGoesOnAndReadingAloudSaysWhy) {
   utiltest::ScopedEnv unwritable{"KXB_SPEECH_WAV", dir / "missing-folder/speech.wav"};
   app::MainWindow& window = StartSpeaking();
-  EXPECT_FALSE(window.Voice.Initialised());
-  EXPECT_FALSE(window.SpeechStartFailure.empty());
+  EXPECT_FALSE(window.Voice().Initialised());
+  EXPECT_FALSE(window.SpeechStartFailure().empty());
   EXPECT_TRUE(window.SlotShown(1)) << "start-up went on";
   EXPECT_TRUE(presenter.messages.empty()) << "nothing is said until reading is asked for";
 

@@ -60,8 +60,8 @@ TEST_F(EngineWindowTest, ARestoredTabScrolledTo1200IsShownThereOnceAfterLoading)
   EXPECT_EQ(ScrollTop(form), 1200);
 
   form.CurrentBrowser()->RunScript("window.scrollTo(0, 300)");
-  form.ScrollRestoreTimer.Start();
-  ASSERT_TRUE(WaitUntil([&] { return !form.ScrollRestoreTimer.Enabled(); }));
+  form.Clock().ScrollRestoreTimer.Start();
+  ASSERT_TRUE(WaitUntil([&] { return !form.Clock().ScrollRestoreTimer.Enabled(); }));
   EXPECT_EQ(ScrollTop(form), 300);  // not restored a second time
 
   ASSERT_TRUE(form.QueryClose());

@@ -73,7 +73,7 @@ class StringsTypingTest : public ::testing::Test {
   static void PressWhenListShows(app::MainWindow& form, unsigned keyval) {
     Glib::signal_timeout().connect(
         [&form, keyval] {
-          if (!form.PickListFrame.get_visible()) return true;
+          if (!form.Ui().PickListFrame.get_visible()) return true;
           GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
           event->key.window = GDK_WINDOW(g_object_ref(form.get_window()->gobj()));
           event->key.keyval = keyval;
@@ -110,13 +110,13 @@ TEST_F(StringsTypingTest, EnterTypesTheFirstStringIntoTheFocusedInputAndEscOnlyC
            Script(form, "clicks") == "1";
   })) << Script(form, "document.getElementById('field').value") << " / "
       << Script(form, "clicks");
-  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy; }));
+  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy(); }));
 
   PointAtPage(form);
   PressWhenListShows(form, GDK_KEY_Escape);
   ASSERT_EQ(PressF9(form), app::KeyRoute::StartStrings);
   EXPECT_TRUE(WaitUntil([&] { return Script(form, "clicks") == "2"; })) << Script(form, "clicks");
-  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy; }));
+  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy(); }));
   EXPECT_EQ(Script(form, "document.getElementById('field').value"), first);
 }
 

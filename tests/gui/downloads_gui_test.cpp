@@ -10,7 +10,7 @@ namespace {
 using testsupport::MainWindowTest;
 
 std::string StatusText(app::MainWindow& form) {
-  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar.get_message_area());
+  auto* area = dynamic_cast<Gtk::Container*>(form.Ui().StatusBar.get_message_area());
   if (!area || area->get_children().empty()) return "";
   auto* label = dynamic_cast<Gtk::Label*>(area->get_children().at(0));
   return label ? std::string(label->get_text()) : "";
@@ -47,10 +47,10 @@ TEST_F(MainWindowTest, AFailedDownloadIsReportedWithItsReason) {
 TEST_F(MainWindowTest, ASuggestedNameNeverLeavesTheChosenFolder) {
   app::MainWindow& form = Start();
   std::vector<std::string> offered;
-  form.ChooseDownloadFile = [&](const std::string& name) {
+  form.SetDownloadChooser([&](const std::string& name) {
     offered.push_back(name);
     return "";
-  };
+  });
   for (const char* name : {"report.pdf", "../../etc/passwd", "", ".."}) {
     EXPECT_EQ(browsers[1].signal_download_started().emit(browsers[1], name), "");
   }

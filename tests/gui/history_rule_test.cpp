@@ -72,13 +72,13 @@ TEST_F(HistoryRuleTest, FavouritesAddOnceReportDuplicatesAndIgnoreOwnPages) {
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_EQ(presenter.messages[0].text, "Already have this Site Bookmarked");
   add("http://f.test/a#part");  // the fragment makes another key
-  add("file://" + form.FavouritesFile);
-  const std::string page = util::ReadTextFile(form.FavouritesFile);
+  add("file://" + form.FavouritesFile());
+  const std::string page = util::ReadTextFile(form.FavouritesFile());
   EXPECT_NE(page.find("HREF=\"http://f.test/a#part\""), std::string::npos);
   EXPECT_EQ(page.find("KXFAVBRO.html\""), std::string::npos);
 
   form.ShowFavourites();
-  EXPECT_EQ(browsers[1].Navigations().back(), form.FavouritesFile);
+  EXPECT_EQ(browsers[1].Navigations().back(), form.FavouritesFile());
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class LookupTest : public testsupport::MainWindowTest {
  protected:
   app::MainWindow& StartWithRecordedPrompt() {
     app::MainWindow& window = Start();
-    window.PromptForPhrase = [this](const std::string& caption, const std::string& prompt,
+    window.SetPhrasePrompt([this](const std::string& caption, const std::string& prompt,
                                     std::string& value) {
       prompts.push_back({caption, prompt, value});
       if (answers.empty()) return false;
@@ -40,7 +40,7 @@ class LookupTest : public testsupport::MainWindowTest {
       if (!answer) return false;
       value = *answer;
       return true;
-    };
+    });
     return window;
   }
   FakeBrowser& Current() { return *static_cast<FakeBrowser*>(form->CurrentBrowser()); }
@@ -107,7 +107,7 @@ TEST_F(LookupTest, AnEmptyClipboardKeepsWhatTheCopyPutThere) {
   Current().selection = "copied words  ";
   window.WebSearch();
   EXPECT_EQ(ClipboardText(), "copied words  ");
-  EXPECT_EQ(window.LastPhrase, "copied words");
+  EXPECT_EQ(window.LastPhrase(), "copied words");
 }
 
 TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeepsIt) {
@@ -124,7 +124,7 @@ TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeep
   EXPECT_EQ(prompts[0].prompt, "Enter Phrase to Look Up :-");
   EXPECT_EQ(prompts[0].offered, "first phrase");
   EXPECT_EQ(form->CurrentBrowser(), results_tab) << "a cancel opens nothing";
-  EXPECT_EQ(window.LastPhrase, "first phrase");
+  EXPECT_EQ(window.LastPhrase(), "first phrase");
 
   answers = {std::string("www.typed.test")};
   window.LaunchSelection();
@@ -133,7 +133,7 @@ TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeep
   EXPECT_EQ(prompts[1].prompt, "Enter Command to Launch :-");
   EXPECT_EQ(prompts[1].offered, "first phrase");
   EXPECT_EQ(NewTabAddress(results_tab), "www.typed.test");
-  EXPECT_EQ(window.LastPhrase, "www.typed.test");
+  EXPECT_EQ(window.LastPhrase(), "www.typed.test");
 
   answers = {std::string("  typed")};  // a typed search is not trimmed
   FakeBrowser* before = &Current();
@@ -173,7 +173,7 @@ void AnswerPromptWhenShown(dialogs::PromptDialog& prompt, std::vector<std::strin
 TEST_F(LookupTest, TheInputPromptAsksWhenNothingIsSelected) {
   app::MainWindow& window = Start();
   dialogs::PromptDialog prompt(&window);
-  window.Prompt = &prompt;
+  window.SetDialogs(&prompt, nullptr, nullptr);
   Current().selection = "earlier";
   window.WebSearch();
   std::vector<std::string> offered;
@@ -190,8 +190,8 @@ TEST_F(LookupTest, TheInputPromptAsksWhenNothingIsSelected) {
   ASSERT_EQ(offered.size(), 2u);
   EXPECT_EQ(offered[1], "Dictionary Search | Enter Phrase to Look Up :- | earlier");
   EXPECT_EQ(NewTabAddress(before), "http://dict.test/typed+word");
-  EXPECT_EQ(window.LastPhrase, "typed word");
-  window.Prompt = nullptr;
+  EXPECT_EQ(window.LastPhrase(), "typed word");
+  window.SetDialogs(nullptr, nullptr, nullptr);
 }
 
 // A key press as the display would deliver it to the main window.
@@ -220,8 +220,8 @@ TEST_F(LookupTest, FindBarSearchesTheCurrentPageAndEscCloses) {
   app::MainWindow& window = StartWithRecordedPrompt();
   window.OpenFindBar();
   Settle();
-  ASSERT_NE(window.PageFindBar, nullptr);
-  app::FindBar& bar = *window.PageFindBar;
+  ASSERT_NE(window.PageFindBar(), nullptr);
+  app::FindBar& bar = *window.PageFindBar();
   EXPECT_TRUE(bar.get_visible());
   EXPECT_TRUE(bar.Text.has_focus());
   FakeBrowser& page = Current();
@@ -251,7 +251,7 @@ TEST_F(LookupTest, FindBarSearchesTheCurrentPageAndEscCloses) {
   PressKey(window, GDK_KEY_Escape);
   EXPECT_FALSE(bar.get_visible());
   EXPECT_EQ(page.calls.back(), "FindFinish");
-  EXPECT_EQ(window.AddressBox.get_entry()->get_text(), "http://start.test/") << "Esc was the bar's";
+  EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "http://start.test/") << "Esc was the bar's";
 
   window.OpenFindBar();  // opens again with the same text, searched again
   EXPECT_TRUE(bar.get_visible());
@@ -262,18 +262,18 @@ TEST_F(LookupTest, FindBarFollowsTheCurrentTab) {
   app::MainWindow& window = StartWithRecordedPrompt();
   FakeBrowser& first = Current();
   window.OpenFindBar();
-  window.PageFindBar->Text.set_text("word");
+  window.PageFindBar()->Text.set_text("word");
   window.NewTab();
   FakeBrowser& second = Current();
   ASSERT_NE(&first, &second);
   first.calls.clear();
-  window.PageFindBar->Next.clicked();
+  window.PageFindBar()->Next.clicked();
   EXPECT_EQ(first.calls, std::vector<std::string>{"FindFinish"});
   EXPECT_EQ(second.calls.back(), "FindText word");
   first.RaiseFindMatches(7);  // late news from the old page is not shown
-  EXPECT_EQ(window.PageFindBar->Matches.get_text(), "");
+  EXPECT_EQ(window.PageFindBar()->Matches.get_text(), "");
   second.RaiseFindMatches(1);
-  EXPECT_EQ(window.PageFindBar->Matches.get_text(), "1 match");
+  EXPECT_EQ(window.PageFindBar()->Matches.get_text(), "1 match");
 }
 
 TEST_F(LookupTest, FindBarListensBesideOthersAndStopsListeningWhenItGoes) {

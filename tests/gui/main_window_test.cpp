@@ -14,20 +14,20 @@ TEST_F(MainWindowTest, StartsWithEverySlotHiddenThenOpensTheStartAddressInSlotOn
   EXPECT_EQ(form->get_title(), "VE Dadad Uduzovu");
   EXPECT_TRUE(ShownSlots(*form).empty());
   EXPECT_EQ(form->TabAt(37).Caption(), "TabSheet37");
-  EXPECT_FALSE(form->StopButton.get_sensitive());
-  EXPECT_TRUE(form->SilentCheck.get_active());
-  EXPECT_EQ(form->StartupTimer.Interval(), 200);
-  EXPECT_TRUE(form->StartupTimer.Enabled());
+  EXPECT_FALSE(form->Ui().StopButton.get_sensitive());
+  EXPECT_TRUE(form->Ui().SilentCheck.get_active());
+  EXPECT_EQ(form->Clock().StartupTimer.Interval(), 200);
+  EXPECT_TRUE(form->Clock().StartupTimer.Enabled());
 
   form->RunStartup();
-  EXPECT_FALSE(form->StartupTimer.Enabled());
+  EXPECT_FALSE(form->Clock().StartupTimer.Enabled());
   EXPECT_EQ(ShownSlots(*form), std::vector<int>{1});
   EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{"a.test"});
   EXPECT_EQ(form->CurrentBrowser(), &browsers[1]);
-  EXPECT_EQ(form->FirstPage, "a.test");
+  EXPECT_EQ(form->FirstPage(), "a.test");
   EXPECT_TRUE(browsers[1].silent);
-  EXPECT_EQ(form->HistoryFile, dir / "kxbrowser.html");
-  EXPECT_EQ(form->FavouritesFile, dir / "KXFAVBRO.html");
+  EXPECT_EQ(form->HistoryFile(), dir / "kxbrowser.html");
+  EXPECT_EQ(form->FavouritesFile(), dir / "KXFAVBRO.html");
 }
 
 TEST_F(MainWindowTest, CommandLineGivesTheStartAddress) {
@@ -45,7 +45,7 @@ TEST_F(MainWindowTest, CommandLineGivesTheStartAddress) {
     testsupport::FakeBrowserFactory fresh;
     app::MainWindow window(fresh.Factory(), c.args);
     window.RunStartup();
-    EXPECT_EQ(window.FirstPage, c.start);
+    EXPECT_EQ(window.FirstPage(), c.start);
     EXPECT_EQ(fresh[1].Navigations(), std::vector<std::string>{c.start});
   }
 }
@@ -69,15 +69,15 @@ TEST_F(MainWindowTest, EnterAddsTheDomainSuffixOfTheHeldModifiers) {
   app::MainWindow& window = Start();
   for (const Case& c : cases) {
     browsers[1].calls.clear();
-    window.AddressBox.get_entry()->set_text("  name ");
+    window.Ui().AddressBox.get_entry()->set_text("  name ");
     const bool consumed = window.OnAddressEnter(GDK_KEY_Return, c.state);
     EXPECT_EQ(consumed, !c.address.empty()) << c.address;
     if (c.address.empty()) {
       EXPECT_TRUE(browsers[1].Navigations().empty());
-      EXPECT_EQ(window.AddressBox.get_entry()->get_text(), "  name ");
+      EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "  name ");
     } else {
       EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{c.address});
-      EXPECT_EQ(window.AddressBox.get_entry()->get_text(), c.address);
+      EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), c.address);
     }
   }
 }
@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, EnterAddsTheDomainSuffixOfTheHeldModifiers) {
 TEST_F(MainWindowTest, EnterRemembersBareNamesOnceInAnyLetterCaseAndSavesTheList) {
   app::MainWindow& window = Start();
   const auto press = [&](const std::string& text, Gdk::ModifierType state) {
-    window.AddressBox.get_entry()->set_text(text);
+    window.Ui().AddressBox.get_entry()->set_text(text);
     window.OnAddressEnter(GDK_KEY_Return, state);
   };
   press("zeta", Gdk::CONTROL_MASK);
@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, GoWithAnEmptyBoxOnlyStopsABusyPage) {
   app::MainWindow& window = Start();
   browsers[1].calls.clear();
   browsers[1].busy = true;
-  window.AddressBox.get_entry()->set_text("");
+  window.Ui().AddressBox.get_entry()->set_text("");
   window.GoToTypedAddress();
   EXPECT_EQ(browsers[1].calls, std::vector<std::string>{"Stop"});
 }
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, GoWithAnEmptyBoxOnlyStopsABusyPage) {
 TEST_F(MainWindowTest, NavigationFailureIsShownInAMessageBox) {
   app::MainWindow& window = Start();
   browsers[1].navigation_error = "Cannot open the address ::";
-  window.AddressBox.get_entry()->set_text("::");
+  window.Ui().AddressBox.get_entry()->set_text("::");
   window.GoToTypedAddress();
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_EQ(presenter.messages[0].text, "Cannot open the address ::");
@@ -128,9 +128,9 @@ TEST_F(MainWindowTest, NavigationFailureIsShownInAMessageBox) {
 TEST_F(MainWindowTest, EscRestoresTheAddressOfTheCurrentPage) {
   app::MainWindow& window = Start();
   browsers[1].RaiseComplete("http://start.test/page");
-  window.AddressBox.get_entry()->set_text("half-typed");
+  window.Ui().AddressBox.get_entry()->set_text("half-typed");
   window.RestoreCurrentAddress();
-  EXPECT_EQ(window.AddressBox.get_entry()->get_text(), "http://start.test/page");
+  EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "http://start.test/page");
 }
 
 TEST_F(MainWindowTest, ButtonsCallTheCurrentBrowserAndHomeRightClickReturnsToTheFirstPage) {
@@ -153,20 +153,20 @@ TEST_F(MainWindowTest, StopActsOnlyWhileEnabledAndShowsTheAddress) {
   browsers[1].busy = true;
   browsers[1].location = "http://start.test/loading";
   window.UpdateBusyIndicator();
-  EXPECT_TRUE(window.StopButton.get_sensitive());
-  EXPECT_EQ(window.BusyAnimation.Clip(), "blink");
+  EXPECT_TRUE(window.Ui().StopButton.get_sensitive());
+  EXPECT_EQ(window.Ui().BusyAnimation.Clip(), "blink");
   window.StopLoading();
   EXPECT_EQ(browsers[1].calls, std::vector<std::string>{"Stop"});
-  EXPECT_EQ(window.AddressBox.get_entry()->get_text(), "http://start.test/loading");
+  EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "http://start.test/loading");
   window.UpdateBusyIndicator();
-  EXPECT_FALSE(window.StopButton.get_sensitive());
-  EXPECT_EQ(window.BusyAnimation.Clip(), "unsure");
+  EXPECT_FALSE(window.Ui().StopButton.get_sensitive());
+  EXPECT_EQ(window.Ui().BusyAnimation.Clip(), "unsure");
 }
 
 TEST_F(MainWindowTest, KeysReachThePageWhileAToolbarButtonHasTheFocus) {
   app::MainWindow& window = Start();
   Settle();
-  window.ForwardButton.grab_focus();
+  window.Ui().ForwardButton.grab_focus();
   GdkEvent* down = gdk_event_new(GDK_KEY_PRESS);
   down->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
   down->key.keyval = GDK_KEY_Page_Down;
@@ -175,19 +175,19 @@ TEST_F(MainWindowTest, KeysReachThePageWhileAToolbarButtonHasTheFocus) {
 
   down->key.keyval = GDK_KEY_F9;  // F9 with a button focused is an ordinary key
   EXPECT_EQ(window.RouteWindowEvent(down), app::KeyRoute::ForwardToPage);
-  EXPECT_FALSE(window.StringsTimer.Enabled());
+  EXPECT_FALSE(window.Clock().StringsTimer.Enabled());
   gdk_event_free(down);
 }
 
 TEST_F(MainWindowTest, F9StartsTheStringsTimerWhenNoButtonHasTheFocus) {
   app::MainWindow& window = Start();
   Settle();
-  window.AddressBox.get_entry()->grab_focus();
+  window.Ui().AddressBox.get_entry()->grab_focus();
   GdkEvent* f9 = gdk_event_new(GDK_KEY_PRESS);
   f9->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
   f9->key.keyval = GDK_KEY_F9;
   EXPECT_EQ(window.RouteWindowEvent(f9), app::KeyRoute::StartStrings);
-  EXPECT_TRUE(window.StringsTimer.Enabled());
+  EXPECT_TRUE(window.Clock().StringsTimer.Enabled());
   gdk_event_free(f9);
 }
 

@@ -68,12 +68,12 @@ TEST_F(MainWindowTest, AddressShortcutsFocusAndSelectTheAddress) {
   app::MainWindow& form = Start();
   for (auto [keyval, state] : {std::pair{GDK_KEY_l, kCtrl}, std::pair{GDK_KEY_d, kAlt},
                                std::pair{GDK_KEY_F6, kNone}}) {
-    form.GoButton.grab_focus();
-    form.AddressBox.get_entry()->set_text("http://start.test/");
+    form.Ui().GoButton.grab_focus();
+    form.Ui().AddressBox.get_entry()->set_text("http://start.test/");
     ASSERT_TRUE(form.RunShortcut(keyval, state));
-    EXPECT_TRUE(form.AddressBox.get_entry()->has_focus());
+    EXPECT_TRUE(form.Ui().AddressBox.get_entry()->has_focus());
     int start = 0, end = 0;
-    EXPECT_TRUE(form.AddressBox.get_entry()->get_selection_bounds(start, end));
+    EXPECT_TRUE(form.Ui().AddressBox.get_entry()->get_selection_bounds(start, end));
     EXPECT_EQ(end - start, 18);
   }
 }
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, EscStopsOnlyALoadingPageThatHasTheFocus) {
   app::MainWindow& form = Start();
   Settle();
   browsers[1].busy = true;
-  form.AddressBox.get_entry()->grab_focus();
+  form.Ui().AddressBox.get_entry()->grab_focus();
   EXPECT_FALSE(form.RunShortcut(GDK_KEY_Escape, kNone));  // Esc in the address box restores it
   browsers[1].Widget().grab_focus();
   browsers[1].calls.clear();
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, TheWindowsOwnKeysAreNoShortcuts) {
 TEST_F(MainWindowTest, LoadProgressOfTheCurrentPageShowsInTheStatusBar) {
   app::MainWindow& form = Start();
   auto status = [&] {
-    auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar.get_message_area());
+    auto* area = dynamic_cast<Gtk::Container*>(form.Ui().StatusBar.get_message_area());
     return dynamic_cast<Gtk::Label*>(area->get_children().at(0))->get_text();
   };
   browsers[1].signal_progress().emit(browsers[1], 0.42);

@@ -27,34 +27,34 @@ TEST_F(MainWindowTest, AnEmptyAreaTakesTheWholePageAndASemicolonIsReadAsAComma) 
   AnswerAsPage(browsers[1]);
   std::vector<std::string> offered;
   std::vector<std::string> answers{"", " 800;600 "};
-  form.PromptForArea = [&](const std::string& caption, const std::string& prompt,
+  form.SetAreaPrompt([&](const std::string& caption, const std::string& prompt,
                            std::string& value) {
     EXPECT_EQ(caption, "Screen Area for " + (dir / "shot.png"));
     EXPECT_EQ(prompt, "Enter Width, Height, Left , Top (Defaults W:1000 H:3000 L:0 T:0) :-");
     offered.push_back(value);
     value = answers[offered.size() - 1];
     return true;
-  };
+  });
   form.ReadPageScrollSize();
 
   form.SnapshotToFile(dir / "shot.png");
-  EXPECT_EQ(form.SnapshotWidth, 1000);
-  EXPECT_EQ(form.SnapshotHeight, 3000);
-  EXPECT_EQ(form.SnapshotLeft, 0);
-  EXPECT_EQ(form.SnapshotTop, 0);
+  EXPECT_EQ(form.SnapshotWidth(), 1000);
+  EXPECT_EQ(form.SnapshotHeight(), 3000);
+  EXPECT_EQ(form.SnapshotLeft(), 0);
+  EXPECT_EQ(form.SnapshotTop(), 0);
 
   form.SnapshotToFile(dir / "shot.png");
-  EXPECT_EQ(form.SnapshotWidth, 800);
-  EXPECT_EQ(form.SnapshotHeight, 600);
-  EXPECT_EQ(form.LastSnapshotArea, " 800,600 ");
+  EXPECT_EQ(form.SnapshotWidth(), 800);
+  EXPECT_EQ(form.SnapshotHeight(), 600);
+  EXPECT_EQ(form.LastSnapshotArea(), " 800,600 ");
   EXPECT_EQ(offered, (std::vector<std::string>{"", ""}));
-  EXPECT_EQ(form.SnapshotFile, "");  // nothing pending afterwards
+  EXPECT_EQ(form.SnapshotFile(), "");  // nothing pending afterwards
 }
 
 TEST_F(MainWindowTest, TheSnapshotStylesTheBodyDrawsAtTheAreaAndPutsThePageBack) {
   app::MainWindow& form = Start();
   AnswerAsPage(browsers[1]);
-  form.SnapshotFile = dir / "area.png";
+  form.SetSnapshotFile(dir / "area.png");
   form.ApplySnapshotArea("40, 30, 5, 7");
   browsers[1].calls.clear();
   std::string error;
@@ -70,9 +70,8 @@ TEST_F(MainWindowTest, TheSnapshotStylesTheBodyDrawsAtTheAreaAndPutsThePageBack)
 
 TEST_F(MainWindowTest, AnEmptyAreaIsNotSavedAndSaysWhy) {
   app::MainWindow& form = Start();
-  form.SnapshotFile = dir / "none.png";
-  form.SnapshotWidth = 0;
-  form.SnapshotHeight = 600;
+  form.SetSnapshotFile(dir / "none.png");
+  form.ApplySnapshotArea("0, 600");
   std::string error;
   EXPECT_FALSE(form.TakeSnapshot(&error));
   EXPECT_NE(error.find("empty"), std::string::npos);
@@ -102,12 +101,12 @@ TEST_F(MainWindowTest, AnUnattendedSnapshotWaitsForTheLoadWithoutBlockingAndNeve
   AnswerAsPage(browsers[1]);
   browsers[1].busy = true;
   form.OnSnapshotDue();  // returns at once: the page still loads
-  EXPECT_TRUE(form.SnapshotTimer.Enabled());
+  EXPECT_TRUE(form.Clock().SnapshotTimer.Enabled());
   EXPECT_FALSE(std::filesystem::exists(picture));
   browsers[1].busy = false;
   ASSERT_TRUE(testsupport::WaitUntil([&] { return !form.get_visible(); }, 5000));
   EXPECT_TRUE(std::filesystem::exists(picture));
-  EXPECT_EQ(form.ExitStatus, 0);
+  EXPECT_EQ(form.ExitStatus(), 0);
 
   // Once the window has closed, a late timer starts nothing.
   std::filesystem::remove(picture);
@@ -147,16 +146,16 @@ TEST(SnapshotRequest, FieldsAreTrimmedAndMissingOrNonIntegerFieldsTakeTheirDefau
 
 TEST_F(MainWindowTest, ASnapshotRequestSizesTheFirstBrowserAndWatchesForFailedLoads) {
   app::MainWindow& form = Start({"{" + (dir / "p.html") + ";640;480;;;" + (dir / "p.png") + ";0}"});
-  EXPECT_EQ(form.SnapshotWidth, 640);
-  EXPECT_EQ(form.SnapshotHeight, 480);
-  EXPECT_EQ(form.SnapshotFile, dir / "p.png");
-  EXPECT_TRUE(form.SnapshotWhenLoaded);
-  EXPECT_TRUE(form.UnattendedDeadline.Enabled());
+  EXPECT_EQ(form.SnapshotWidth(), 640);
+  EXPECT_EQ(form.SnapshotHeight(), 480);
+  EXPECT_EQ(form.SnapshotFile(), dir / "p.png");
+  EXPECT_TRUE(form.SnapshotWhenLoaded());
+  EXPECT_TRUE(form.Clock().UnattendedDeadline.Enabled());
   const auto& calls = browsers[1].calls;
   EXPECT_NE(std::find(calls.begin(), calls.end(), "WatchLoadErrors"), calls.end());
   EXPECT_NE(std::find(calls.begin(), calls.end(), "SetLayoutSize 640x480"), calls.end());
   EXPECT_EQ(browsers[1].Navigations(), (std::vector<std::string>{dir / "p.html"}));
-  form.UnattendedDeadline.Stop();
+  form.Clock().UnattendedDeadline.Stop();
 }
 
 TEST(PageSource, LocalAddressesBecomeOneDecodedPathArgument) {

@@ -43,7 +43,7 @@ class StringsToolTest : public testsupport::MainWindowTest {
   void PressWhenListShows(app::MainWindow& window, unsigned keyval, std::function<void()> before = {}) {
     Glib::signal_timeout().connect(
         [&window, keyval, before] {
-          if (!window.PickListFrame.get_visible()) return true;
+          if (!window.Ui().PickListFrame.get_visible()) return true;
           if (before) before();
           GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
           event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
@@ -75,7 +75,7 @@ TEST_F(StringsToolTest, EditorShowsThePlainFileAndSaveWritesTheTrimmedTextScramb
     util::ReplaceEditText(display.TextArea, "\r\n  new one\r\nGr\xC3\xBC\xC3\x9F" "e\r\n\r\n");
     display.Buttons[1].clicked();
   });
-  window.StringsButton.clicked();
+  window.Ui().StringsButton.clicked();
 
   EXPECT_EQ(caption, "KXBrowser - Strings Editor");
   EXPECT_EQ(shown, "Jane Doe\r\nAcme\r\n");
@@ -101,7 +101,7 @@ TEST_F(StringsToolTest, EditorCancelWritesNothing) {
     util::ReplaceEditText(display.TextArea, "changed");
     display.Buttons[2].clicked();
   });
-  window.StringsButton.clicked();
+  window.Ui().StringsButton.clicked();
   EXPECT_EQ(utiltest::ReadBytes(ProgramFile(".txt")), "plain\r\n");
 }
 
@@ -117,21 +117,21 @@ TEST_F(StringsToolTest, EnterOnTheFirstItemTypesItIntoThePageUnderThePointerThen
   int rows = 0;
   bool second_run_shown_list = true;
   PressWhenListShows(window, GDK_KEY_Return, [&] {
-    rows = static_cast<int>(window.PickList.get_children().size());
+    rows = static_cast<int>(window.Ui().PickList.get_children().size());
     window.RunStringsPickList();  // a second F9 during the run starts nothing
-    second_run_shown_list = window.PickListFrame.get_visible() && window.StringsBusy;
+    second_run_shown_list = window.Ui().PickListFrame.get_visible() && window.StringsBusy();
   });
   window.RunStringsPickList();
 
   EXPECT_EQ(rows, 2);
   EXPECT_TRUE(second_run_shown_list);
-  EXPECT_EQ(window.ChosenString, "Gr\xC3\xBC\xC3\x9F" "e 1");
+  EXPECT_EQ(window.ChosenString(), "Gr\xC3\xBC\xC3\x9F" "e 1");
   const std::vector<unsigned> expected = {'G', 'r', 0xFC, 0xDF, 'e', ' ', '1'};
   EXPECT_EQ(fake.keys_received, expected);
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(releases, 1);
-  EXPECT_FALSE(window.StringsBusy);
-  EXPECT_FALSE(window.PickListFrame.get_visible());
+  EXPECT_FALSE(window.StringsBusy());
+  EXPECT_FALSE(window.Ui().PickListFrame.get_visible());
 }
 
 TEST_F(StringsToolTest, EscTypesNothingButStillClicks) {
@@ -143,7 +143,7 @@ TEST_F(StringsToolTest, EscTypesNothingButStillClicks) {
   page.signal_button_press_event().connect([&](GdkEventButton*) { ++presses; return true; }, false);
   PressWhenListShows(window, GDK_KEY_Escape);
   window.RunStringsPickList();
-  EXPECT_EQ(window.ChosenString, "");
+  EXPECT_EQ(window.ChosenString(), "");
   EXPECT_TRUE(fake.keys_received.empty());
   EXPECT_EQ(presses, 1);
 }
@@ -154,7 +154,7 @@ TEST_F(StringsToolTest, DownThenEnterTypesTheSecondItem) {
   PointAtPage(window);
   auto& fake = dynamic_cast<testsupport::FakeBrowser&>(*window.CurrentBrowser());
   PressWhenListShows(window, GDK_KEY_Return, [&] {
-    window.PickList.select_row(*window.PickList.get_row_at_index(1));
+    window.Ui().PickList.select_row(*window.Ui().PickList.get_row_at_index(1));
   });
   window.RunStringsPickList();
   EXPECT_EQ(fake.keys_received, (std::vector<unsigned>{'c', 'd'}));
@@ -163,11 +163,11 @@ TEST_F(StringsToolTest, DownThenEnterTypesTheSecondItem) {
 TEST_F(StringsToolTest, WithoutAStringsFileF9ShowsNothing) {
   app::MainWindow& window = StartWithDialogs();
   std::remove(ProgramFile(".txt").c_str());
-  window.StringsTimer.Start();
+  window.Clock().StringsTimer.Start();
   window.RunStringsPickList();
-  EXPECT_FALSE(window.StringsTimer.Enabled());
-  EXPECT_FALSE(window.PickListFrame.get_visible());
-  EXPECT_FALSE(window.StringsBusy);
+  EXPECT_FALSE(window.Clock().StringsTimer.Enabled());
+  EXPECT_FALSE(window.Ui().PickListFrame.get_visible());
+  EXPECT_FALSE(window.StringsBusy());
 }
 
 }  // namespace

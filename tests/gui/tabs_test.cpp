@@ -20,14 +20,14 @@ TEST_F(MainWindowTest, TitleOfABackgroundTabChangesOnlyItsOwnCaption) {
   EXPECT_EQ(form.TabAt(1).Label().get_text(), " First & Foremost ");
   EXPECT_EQ(form.TabAt(1).Title(), "First & Foremost");
   EXPECT_EQ(form.get_title(), "KX Browser - Second");
-  EXPECT_EQ(form.AddressBox.get_entry()->get_text(), "http://second.test/");
+  EXPECT_EQ(form.Ui().AddressBox.get_entry()->get_text(), "http://second.test/");
 }
 
 TEST_F(MainWindowTest, StatusTextOfAnyTabShowsInTheStatusBar) {
   app::MainWindow& form = Start();
   form.OpenInNewTab("http://second.test/");
   browsers[1].RaiseStatus("http://link.test/");
-  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar.get_message_area());
+  auto* area = dynamic_cast<Gtk::Container*>(form.Ui().StatusBar.get_message_area());
   ASSERT_NE(area, nullptr);
   auto* label = dynamic_cast<Gtk::Label*>(area->get_children().at(0));
   ASSERT_NE(label, nullptr);
@@ -54,13 +54,13 @@ TEST_F(MainWindowTest, ClosingMovesToTheNextTabAndReopeningBringsTheLowestBack) 
   form.NewTab();  // slot 4
   ASSERT_EQ(ShownSlots(form), (std::vector<int>{1, 2, 3, 4}));
 
-  form.TabStrip.set_current_page(1);  // slot 2, as if picked
+  form.Ui().TabStrip.set_current_page(1);  // slot 2, as if picked
   ASSERT_EQ(form.ActiveSlot(), 2);
   ASSERT_TRUE(form.CloseCurrentTab());
   EXPECT_EQ(form.ActiveSlot(), 3);
   EXPECT_EQ(ShownSlots(form), (std::vector<int>{1, 3, 4}));
 
-  form.TabStrip.set_current_page(3);  // slot 4, the last
+  form.Ui().TabStrip.set_current_page(3);  // slot 4, the last
   ASSERT_TRUE(form.CloseCurrentTab());
   EXPECT_EQ(form.ActiveSlot(), 3);
 
@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, ClosingMovesToTheNextTabAndReopeningBringsTheLowestBack) 
   form.ReopenLowestClosedTab();
   EXPECT_EQ(form.ActiveSlot(), 2);
   EXPECT_EQ(form.TabAt(2).Title(), "Two");
-  EXPECT_EQ(form.AddressBox.get_entry()->get_text(), "http://two.test/");
+  EXPECT_EQ(form.Ui().AddressBox.get_entry()->get_text(), "http://two.test/");
   EXPECT_TRUE(browsers[2].calls.empty());  // its page was kept, nothing reloads
   form.ReopenLowestClosedTab();
   EXPECT_EQ(form.ActiveSlot(), 4);
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, SessionRestoresGeometryAndTabsAndTheMatchingTabLoads) {
 
   form.NewTab();  // the next new tab takes the hidden slot 3
   EXPECT_EQ(form.ActiveSlot(), 3);
-  form.TabStrip.set_current_page(0);
+  form.Ui().TabStrip.set_current_page(0);
   EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{"http://a.test/"});
 }
 

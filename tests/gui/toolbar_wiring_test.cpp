@@ -43,7 +43,7 @@ enum class Mouse { Click, RightClick };
 
 struct WiringCase {
   const char* what;
-  Gtk::Button app::MainWindow::*button;
+  Gtk::Button app::MainWindow::Controls::*button;
   Mouse mouse;
   std::function<void(World&)> before;        // may be empty
   std::function<std::string(World&)> effect;  // what happened, as text
@@ -64,89 +64,89 @@ TEST_F(ToolbarWiringTest, EachButtonClickAndRightClickReachesItsAction) {
   using app::MainWindow;
   const std::string program = dir / "kxbrowser";
   const WiringCase cases[] = {
-      {"Go", &MainWindow::GoButton, Mouse::Click,
-       [](World& w) { w.window.AddressBox.get_entry()->set_text("http://typed.test/"); },
+      {"Go", &MainWindow::Controls::GoButton, Mouse::Click,
+       [](World& w) { w.window.Ui().AddressBox.get_entry()->set_text("http://typed.test/"); },
        [](World& w) { return LastCall(w.Current()); }, "Navigate http://typed.test/"},
-      {"Back", &MainWindow::BackButton, Mouse::Click, nullptr,
+      {"Back", &MainWindow::Controls::BackButton, Mouse::Click, nullptr,
        [](World& w) { return LastCall(w.Current()); }, "GoBack"},
-      {"Back, right: top of the page", &MainWindow::BackButton, Mouse::RightClick,
+      {"Back, right: top of the page", &MainWindow::Controls::BackButton, Mouse::RightClick,
        [](World& w) { w.Current().Widget().grab_focus(); },
        [](World& w) {
          const auto& keys = w.Current().keys_received;
          return std::string(!keys.empty() && keys.back() == GDK_KEY_Home ? "Home" : "no key");
        },
        "Home"},
-      {"Forward", &MainWindow::ForwardButton, Mouse::Click, nullptr,
+      {"Forward", &MainWindow::Controls::ForwardButton, Mouse::Click, nullptr,
        [](World& w) { return LastCall(w.Current()); }, "GoForward"},
-      {"Forward, right: bottom of the page", &MainWindow::ForwardButton, Mouse::RightClick,
+      {"Forward, right: bottom of the page", &MainWindow::Controls::ForwardButton, Mouse::RightClick,
        [](World& w) { w.Current().Widget().grab_focus(); },
        [](World& w) {
          const auto& keys = w.Current().keys_received;
          return std::string(!keys.empty() && keys.back() == GDK_KEY_End ? "End" : "no key");
        },
        "End"},
-      {"Home", &MainWindow::HomeButton, Mouse::Click, nullptr,
+      {"Home", &MainWindow::Controls::HomeButton, Mouse::Click, nullptr,
        [](World& w) { return LastCall(w.Current()); }, "GoHome"},
-      {"Home, right: first page of the session", &MainWindow::HomeButton, Mouse::RightClick,
+      {"Home, right: first page of the session", &MainWindow::Controls::HomeButton, Mouse::RightClick,
        nullptr, [](World& w) { return LastCall(w.Current()); }, "Navigate http://start.test/"},
-      {"Stop while loading", &MainWindow::StopButton, Mouse::Click,
+      {"Stop while loading", &MainWindow::Controls::StopButton, Mouse::Click,
        [](World& w) {
          w.Current().busy = true;
          w.window.UpdateBusyIndicator();
        },
        [](World& w) { return LastCall(w.Current()); }, "Stop"},
-      {"Close tab", &MainWindow::CloseTabButton, Mouse::Click,
+      {"Close tab", &MainWindow::Controls::CloseTabButton, Mouse::Click,
        [](World& w) { w.window.OpenInNewTab("http://second.test/"); },
        [](World& w) {
          return std::to_string(w.window.ActiveSlot()) + (w.window.SlotShown(2) ? " 2 shown" : "");
        },
        "1"},
-      {"Close tab, right: re-open the lowest closed", &MainWindow::CloseTabButton,
+      {"Close tab, right: re-open the lowest closed", &MainWindow::Controls::CloseTabButton,
        Mouse::RightClick,
        [](World& w) {
          w.window.OpenInNewTab("http://second.test/");
          w.window.CloseCurrentTab();
        },
        [](World& w) { return std::to_string(w.window.ActiveSlot()); }, "2"},
-      {"History", &MainWindow::HistoryButton, Mouse::Click, nullptr,
+      {"History", &MainWindow::Controls::HistoryButton, Mouse::Click, nullptr,
        [](World& w) { return LastCall(w.Current()); }, "Navigate " + program + ".html"},
-      {"Favourites", &MainWindow::FavouritesButton, Mouse::Click,
-       [](World& w) { util::WriteTextFile(w.window.FavouritesFile, "<html></html>"); },
+      {"Favourites", &MainWindow::Controls::FavouritesButton, Mouse::Click,
+       [](World& w) { util::WriteTextFile(w.window.FavouritesFile(), "<html></html>"); },
        [](World& w) { return LastCall(w.Current()); },
        "Navigate " + (dir / "KXFAVBRO.html")},
-      {"Add favourite", &MainWindow::AddFavouriteButton, Mouse::Click,
+      {"Add favourite", &MainWindow::Controls::AddFavouriteButton, Mouse::Click,
        [](World& w) { w.Current().location = "http://liked.test/"; },
        [](World& w) {
-         return std::string(util::ReadTextFile(w.window.FavouritesFile).find("http://liked.test/") !=
+         return std::string(util::ReadTextFile(w.window.FavouritesFile()).find("http://liked.test/") !=
                                     std::string::npos
                                 ? "recorded"
                                 : "missing");
        },
        "recorded"},
-      {"Add favourite, right: default browser", &MainWindow::AddFavouriteButton,
+      {"Add favourite, right: default browser", &MainWindow::Controls::AddFavouriteButton,
        Mouse::RightClick, nullptr,
        [](World& w) { return w.launcher.actions.empty() ? "" : w.launcher.actions.back(); },
        "open:" + (dir / "kxnewbro.reg")},
-      {"Print preview", &MainWindow::PrintButton, Mouse::Click, nullptr,
+      {"Print preview", &MainWindow::Controls::PrintButton, Mouse::Click, nullptr,
        [](World& w) { return LastCall(w.Current()); }, "ShowPrintDialog"},
-      {"Search", &MainWindow::SearchButton, Mouse::Click,
+      {"Search", &MainWindow::Controls::SearchButton, Mouse::Click,
        [](World& w) { w.Current().selection = "two words"; },
        [](World& w) { return std::to_string(w.window.ActiveSlot()) + " " + LastCall(w.Current()); },
        "2 Navigate http://search.test/search?q=two+words&num=100"},
-      {"Search, right: find bar", &MainWindow::SearchButton, Mouse::RightClick, nullptr,
+      {"Search, right: find bar", &MainWindow::Controls::SearchButton, Mouse::RightClick, nullptr,
        [](World& w) {
-         return std::string(w.window.PageFindBar && w.window.PageFindBar->get_visible() ? "open"
+         return std::string(w.window.PageFindBar() && w.window.PageFindBar()->get_visible() ? "open"
                                                                                        : "closed");
        },
        "open"},
-      {"Dictionary", &MainWindow::DictionaryButton, Mouse::Click,
+      {"Dictionary", &MainWindow::Controls::DictionaryButton, Mouse::Click,
        [](World& w) { w.Current().selection = "word"; },
        [](World& w) { return LastCall(w.Current()); }, "Navigate http://dict.test/word"},
-      {"Dictionary, right: translation", &MainWindow::DictionaryButton, Mouse::RightClick,
+      {"Dictionary, right: translation", &MainWindow::Controls::DictionaryButton, Mouse::RightClick,
        [](World& w) { w.Current().selection = "chat"; },
        [](World& w) { return LastCall(w.Current()); },
        "Navigate http://translate.test/#auto|en|chat"},
-      {"Open file, right: launch the selection", &MainWindow::OpenFileButton, Mouse::RightClick,
+      {"Open file, right: launch the selection", &MainWindow::Controls::OpenFileButton, Mouse::RightClick,
        [](World& w) { w.Current().selection = "notes.txt"; },
        [](World& w) { return w.launcher.actions.empty() ? "" : w.launcher.actions.back(); },
        "open:notes.txt"},
@@ -161,7 +161,7 @@ TEST_F(ToolbarWiringTest, EachButtonClickAndRightClickReachesItsAction) {
     World world{window, browsers, launcher};
     if (c.before) c.before(world);
     Gtk::Clipboard::get()->set_text("");
-    Gtk::Button& button = window.*(c.button);
+    Gtk::Button& button = window.Ui().*(c.button);
     if (c.mouse == Mouse::Click) {
       button.clicked();
     } else {
