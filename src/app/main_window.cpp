@@ -312,12 +312,23 @@ void MainWindow::ConnectTab(Tab& tab) {
   tab.signal_document_complete().connect(sigc::mem_fun(*this, &MainWindow::OnDocumentComplete));
   tab.signal_close_request().connect(sigc::mem_fun(*this, &MainWindow::CloseRequestedBy));
   tab.signal_progress().connect(sigc::mem_fun(*this, &MainWindow::OnLoadProgress));
-  ConnectDownloadEvents(tab.Browser());  // downloads.cpp
+  downloads_.Watch(tab.Browser());
 }
 
 int MainWindow::ActiveSlot() {
   const int page = ui_.TabStrip.get_current_page();
   return page >= 0 && page < kSlotCount ? page + 1 : 0;
+}
+
+bool MainWindow::ConfirmCloseWithDownloads() {
+  std::vector<host::BrowserControl*> browsers;
+  for (auto& tab : tabs_) browsers.push_back(&tab->Browser());
+  return downloads_.ConfirmClose(browsers);
+}
+
+void MainWindow::ShowStatus(const std::string& text) {
+  ui_.StatusBar.remove_all_messages();
+  ui_.StatusBar.push(text);
 }
 
 void MainWindow::ShowTabPage(int slot) {

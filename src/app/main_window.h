@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/animation.h"
+#include "app/downloads.h"
 #include "app/key_filter.h"
 #include "app/site_lists.h"
 #include "app/slot_array.h"
@@ -112,12 +113,11 @@ class MainWindow : public Gtk::Window {
   void SetAreaPrompt(TextQuestion ask) { prompt_for_area_ = std::move(ask); }
   void SetPhrasePrompt(TextQuestion ask) { prompt_for_phrase_ = std::move(ask); }
   // Where to save a download offered under this name; "" cancels it.
-  using DownloadChooser = std::function<std::string(const std::string& suggested_name)>;
-  void SetDownloadChooser(DownloadChooser choose) { choose_download_file_ = std::move(choose); }
+  void SetDownloadChooser(Downloads::Chooser choose) { downloads_.SetChooser(std::move(choose)); }
   // A user name and password for a server; nothing cancels.
-  using CredentialsQuestion = std::function<std::optional<host::BrowserControl::Credentials>(
-      const std::string& host, const std::string& realm)>;
-  void SetCredentialsPrompt(CredentialsQuestion ask) { ask_credentials_ = std::move(ask); }
+  void SetCredentialsPrompt(Downloads::CredentialsQuestion ask) {
+    downloads_.SetCredentialsPrompt(std::move(ask));
+  }
 
   // --- Tabs -----------------------------------------------------------------------------------
   // The tab of slot n (1 … 100).
@@ -281,14 +281,11 @@ class MainWindow : public Gtk::Window {
   void ReadAloud();
   void NextVoice();
 
-  // --- Downloads and server questions (downloads.cpp) -----------------------------------------
-  // Connects a browser's download and authentication events.
-  void ConnectDownloadEvents(host::BrowserControl& browser);
   // Closing the program while downloads run: asks whether to cancel them; false keeps the
   // program (and its downloads) running.
   bool ConfirmCloseWithDownloads();
-  // The user's download folder (the home folder when there is none).
-  static std::string DownloadFolder();
+  // Replaces the status bar's line.
+  void ShowStatus(const std::string& text);
 
  private:
   bool SpeechReady();
@@ -348,8 +345,7 @@ class MainWindow : public Gtk::Window {
   std::vector<host::VoiceInfo> voices_;
   int voice_index_ = 0;
   std::string speech_start_failure_;  // why the engine did not start, "" when it did
-  DownloadChooser choose_download_file_;
-  CredentialsQuestion ask_credentials_;
+  Downloads downloads_{*this, [this](const std::string& text) { ShowStatus(text); }};
 };
 
 }  // namespace app

@@ -41,7 +41,8 @@ void SiteLists::RecordVisitIfWanted(const std::string& address, const std::strin
 std::string SiteLists::AddFavourite(const std::string& address, const std::string& title) {
   if (address == last_favourite_url_) return "";
   last_favourite_url_ = address;
-  if (tools::AddFavourite(favourites_file_, address, title) == tools::AppendResult::AlreadyPresent) {
+  if (tools::AddFavourite(favourites_file_, address, title) ==
+      tools::AppendResult::AlreadyPresent) {
     return "Already have this Site Bookmarked";
   }
   return "";
@@ -72,6 +73,8 @@ void MainWindow::AddFavourite() {
   if (!message.empty()) util::ReportMessage(message);
 }
 
-void MainWindow::MakeDefaultBrowser() { util::LaunchDocument(util::ProgramFolder() + "kxnewbro.reg"); }
+void MainWindow::MakeDefaultBrowser() {
+  util::LaunchDocument(util::ProgramFolder() + "kxnewbro.reg");
+}
 
 }  // namespace app

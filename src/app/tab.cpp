@@ -25,7 +25,8 @@ Tab::Tab(int slot, std::unique_ptr<host::BrowserControl> browser)
       [this](host::BrowserControl&, const std::string&) { document_complete_.emit(*this); });
   events.signal_progress().connect(
       [this](host::BrowserControl&, double progress) { progress_.emit(*this, progress); });
-  events.signal_close_request().connect([this](host::BrowserControl&) { close_request_.emit(*this); });
+  events.signal_close_request().connect(
+      [this](host::BrowserControl&) { close_request_.emit(*this); });
 }
 
 void Tab::Forget() {
