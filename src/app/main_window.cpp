@@ -1,6 +1,9 @@
 // TForm1: construction, layout and the deferred start-up.
 #include "app/main_window.h"
 
+#include "tools/session_keeping.h"
+#include "util/atomic_file.h"
+
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
 #include <gtkmm/cssprovider.h>
@@ -31,6 +34,7 @@ constexpr int kPickListTop = 78;  // from the top of the client area
 constexpr const char* kStyle = R"(
   #Panel1 button { padding: 1px 3px; min-height: 0; min-width: 0; }
   #Panel1 { border-bottom: 1px solid alpha(black, 0.2); }
+  combobox { -GtkComboBox-appears-as-list: 1; }
 )";
 
 Gdk::Rectangle ScreenArea() {
@@ -351,10 +355,17 @@ void TForm1::FormResize() {
 }
 
 void TForm1::SetAddressList(std::vector<std::string> items) {
-  std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
-    return util::LowerCase(a) < util::LowerCase(b);
-  });
-  address_list_ = std::move(items);
+  // Each name's sort key is made once, not at every comparison.
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(util::LowerCase(items[i]), i);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  address_list_.clear();
+  address_list_.reserve(items.size());
+  for (const auto& key : keys) address_list_.push_back(std::move(items[key.second]));
+  // The drop-down shows its names as a list (see kStyle): as a menu, every name added would
+  // cost more the longer the list, and a long list would freeze the start-up.
   Edit1.remove_all();
   for (const auto& item : address_list_) Edit1.append(item);
 }
@@ -421,6 +432,8 @@ void TForm1::Timer5Timer() {
   host::SetScriptFreeFiles({HistoryFile, FavouritesFile});
 
   SetAddressList(AddressListItems(util::ReadTextFile(AddressListFile)));
+  util::RemoveStaleTemporaries(SessionFile);  // left by a kill during a save
+  SessionMayBeReplaced = tools::MayReplaceSessionFile(SessionFile).allowed;
   const std::string session_text = util::ReadTextFile(SessionFile);
   std::string start = StartAddressFromCommandLine(session_text);
   FirstPage = start;

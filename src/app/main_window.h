@@ -76,6 +76,8 @@ class TForm1 : public Gtk::Window {
   host::BrowserControl* CurrentBrowser = nullptr;
   std::string FirstPage;
   std::string HistoryFile, FavouritesFile, StringsFile, SessionFile, AddressListFile;
+  // Whether this run may replace SessionFile (not when it could not be read at start-up).
+  bool SessionMayBeReplaced = true;
   std::string SnapshotFile;
   int SnapshotWidth = 0, SnapshotHeight = 0, SnapshotLeft = 0, SnapshotTop = 0;
   int PageScrollHeight = 0, PageScrollWidth = 0;
@@ -146,6 +148,8 @@ class TForm1 : public Gtk::Window {
   std::function<bool(const std::string&, const std::string&, std::string&)> PromptForArea;
   void BitBtn4ContextPopup();  // save page
   void Button1ContextPopup();  // page source
+  // The page source in the text display window, where no text viewer can show it.
+  void ShowPageSource(const std::string& address, const std::string& source);
   // Connects the snapshot, print preview, save page and page source buttons.
   void ConnectPageTools();
 

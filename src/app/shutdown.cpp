@@ -46,7 +46,8 @@ bool TForm1::FormCloseQuery() {
     PageControl1.set_current_page(0);
     switching_pages_ = false;
   }
-  if (!SessionFile.empty()) {  // empty only when closed before the start-up ran
+  // Empty only when closed before the start-up ran; a file this run could not read is kept.
+  if (!SessionFile.empty() && SessionMayBeReplaced) {
     const std::string text = BuildSession();
     std::string error;
     if (!util::ReplaceFileAtomically(SessionFile, text, &error)) {

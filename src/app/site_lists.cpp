@@ -30,7 +30,11 @@ void TForm1::RecordVisitIfWanted(host::BrowserControl& sender, const std::string
   if (address == LastRecordedUrl) return;
   LastRecordedUrl = address;
   if (tools::IsErrorTitle(util::LowerCase(title))) return;
-  tools::RecordVisit(HistoryFile, address, title);
+  std::string error;
+  if (tools::RecordVisit(HistoryFile, address, title, tools::LocalDateTimeText(), &error) ==
+      tools::AppendResult::Failed) {
+    util::ReportMessageOnce(HistoryFile, "Could not Save " + HistoryFile + "\r\n" + error);
+  }
 }
 
 void TForm1::BitBtn3Click() {
@@ -49,12 +53,20 @@ void TForm1::BitBtn5Click() {
   const std::string address = CurrentBrowser->LocationURL();
   if (address == LastFavouriteUrl) return;
   LastFavouriteUrl = address;
-  if (tools::AddFavourite(FavouritesFile, address, util::ApplicationTitle()) ==
-      tools::AppendResult::AlreadyPresent) {
+  std::string error;
+  const tools::AppendResult result = tools::AddFavourite(
+      FavouritesFile, address, util::ApplicationTitle(), tools::LocalDateTimeText(), &error);
+  if (result == tools::AppendResult::AlreadyPresent) {
     util::ReportMessage("Already have this Site Bookmarked");
+  } else if (result == tools::AppendResult::Failed) {
+    util::ReportMessageOnce(FavouritesFile, "Could not Save " + FavouritesFile + "\r\n" + error);
   }
 }
 
-void TForm1::BitBtn5ContextPopup() { util::LaunchDocument(util::ProgramFolder() + "kxnewbro.reg"); }
+void TForm1::BitBtn5ContextPopup() {
+  // The script is installed beside the program itself, wherever its files are kept.
+  util::RunProgramReportingFailure(util::ExecutableFolder() + "kxnewbro.reg",
+                                   "Could not make KX Browser the default browser");
+}
 
 }  // namespace app
