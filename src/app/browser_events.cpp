@@ -24,6 +24,7 @@ host::BrowserControl* TForm1::UpdateSlotInfo(host::BrowserControl& sender,
     if (&sender == CurrentBrowser) SetWindowCaption(title);
     SetTabCaption(n, MakeTabCaption(title));
   }
+  SessionChanged();
   return &sender;
 }
 

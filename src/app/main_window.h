@@ -28,6 +28,7 @@
 #include "app/window_timer.h"
 #include "host/browser_control.h"
 #include "host/speech_voice.h"
+#include "tools/session_keeping.h"
 
 namespace dialogs {
 class Tkxgrabstr;
@@ -309,6 +310,20 @@ class TForm1 : public Gtk::Window {
   std::vector<int> closed_slots_;  // most recently closed last
   std::vector<std::string> address_list_;  // Edit1's items, sorted ignoring letter case
   bool switching_pages_ = false;
+
+  // --- The session saved while the program runs (session_autosave.cpp) ---------------------
+ public:
+  // A tab was opened, closed, navigated or switched: the session is saved soon, at most once a
+  // second, so that a crash or a kill loses at most the last moment.
+  void SessionChanged();
+  // Stops saving while running: the close writes the session itself.
+  void StopSessionAutosave();
+
+ private:
+  void AutosaveSession();
+  tools::SessionSaveSchedule session_schedule_;
+  WindowTimer session_save_;  // ends with the window
+  bool session_autosave_stopped_ = false;
 };
 
 }  // namespace app

@@ -54,7 +54,9 @@ void TForm1::saybtnClick() {
     // The engine would report success and play nothing.
     const std::string missing = host::MissingSoundDeviceReason();
     if (!missing.empty()) {
-      util::ReportMessage("Cannot read aloud: " + host::NoSoundDeviceText(missing));
+      util::ReportMessage("Cannot read aloud: there is no sound device (" + missing + ").\r\nSet " +
+                          host::kSpeechWavVariable +
+                          " to a file name to have the speech written to that file instead.");
       return;
     }
   }

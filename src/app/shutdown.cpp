@@ -36,6 +36,7 @@ bool TForm1::FormCloseQuery() {
     return false;
   }
   CurrentBrowser->Stop();
+  StopSessionAutosave();  // the session is written below, once
   PlayAnimation("rolly");
   unmaximize();
   deiconify();

@@ -72,6 +72,7 @@ void TForm1::PageControl1Change() {
   SetHighlight(n, true);
   Button1.grab_focus();
   if (TabScroll[n] >= 0) Button1Click();
+  SessionChanged();
 }
 
 }  // namespace app
