@@ -392,6 +392,36 @@ TEST_F(RunCommandTest, FailuresAreReportedAndNothingStarts) {
   }
 }
 
+TEST_F(RunCommandTest, AProgramThatFailsIsToldWithWhatItWroteAndOneThatSucceedsIsNot) {
+  const fs::path dir = fs::temp_directory_path() / ("kxfails" + std::to_string(getpid()));
+  WriteFile(dir / "fails", "#!/bin/sh\necho 'xdg-settings could not do it' >&2\nexit 2\n");
+  WriteFile(dir / "silent", "#!/bin/sh\nexit 3\n");
+  WriteFile(dir / "works", "#!/bin/sh\necho 'fine' >&2\nexit 0\n");
+  for (const char* name : {"fails", "silent", "works"}) fs::permissions(dir / name, fs::perms::owner_all);
+  const auto run_until_reported = [&](const std::string& program, std::size_t messages) {
+    util::RunProgramReportingFailure(program, "Could not do it");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (recorder_.messages.size() < messages && std::chrono::steady_clock::now() < deadline) {
+      g_main_context_iteration(nullptr, FALSE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  // A program that succeeds says nothing, whatever it writes; it ends before the next one.
+  util::RunProgramReportingFailure(dir / "works", "Could not do it");
+  run_until_reported(dir / "fails", 1);
+  ASSERT_EQ(recorder_.messages.size(), 1u);
+  EXPECT_EQ(recorder_.messages[0].text, "Could not do it\r\nxdg-settings could not do it");
+  run_until_reported(dir / "silent", 2);
+  ASSERT_EQ(recorder_.messages.size(), 2u);
+  EXPECT_EQ(recorder_.messages[1].text,
+            "Could not do it\r\n" + (dir / "silent").string() + " ended with status 3");
+  run_until_reported(dir / "missing", 3);
+  ASSERT_EQ(recorder_.messages.size(), 3u);
+  EXPECT_EQ(recorder_.messages[2].text,
+            "Could not do it\r\n" + (dir / "missing").string() + " is missing");
+  fs::remove_all(dir);
+}
+
 TEST(NewGuidText, IsALowerCaseGuidInBraces) {
   const std::string first = util::NewGuidText();
   EXPECT_TRUE(std::regex_match(
