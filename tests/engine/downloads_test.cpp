@@ -44,6 +44,9 @@ bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 class DownloadTest : public EngineWindowTest {
  protected:
   app::TForm1& StartOnAPage() {
+    // Every window here starts as on a first run, without the session an earlier one saved.
+    form.reset();
+    std::filesystem::remove(dir / "kxbrowser.url");
     app::TForm1& form = Start({Page("start.html", "Start")});
     EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Start"; }));
     form.ChooseDownloadFile = [this](const std::string& name) {

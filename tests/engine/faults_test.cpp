@@ -159,6 +159,9 @@ TEST_F(EngineWindowTest, AProgramKilledBetweenWritingAndRenamingLeavesTheOldSess
                                   kDot + "0\r\n\r\nhttp://third.test/" + kDot + "Third" + kDot + "5";
   utiltest::WriteBytes(dir / "kxbrowser.url", old_session);
   app::TForm1& form = Start({Page("new.html", "New")});
+  // Only the save under test writes the file: none while the program runs.
+  form.StopSessionAutosave();
+  utiltest::WriteBytes(dir / "kxbrowser.url", old_session);
   ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - New"; }));
   const std::string new_session = form.BuildSession();
   ASSERT_NE(new_session, old_session);
