@@ -75,11 +75,8 @@ void MainWindow::Translate() {
 void MainWindow::LaunchSelection() {
   const std::string phrase = util::Trim(GetPhrase("Launch"));
   if (phrase.empty()) return;
-  if (util::IsUrl(phrase)) {
-    OpenInNewTab(phrase);
-  } else {
-    util::LaunchDocument(phrase);
-  }
+  // A command or an existing file is started outside; what is left is an address.
+  if (!util::LaunchCommandOrFile(phrase)) OpenInNewTab(phrase);
 }
 
 void MainWindow::OpenFindBar() {

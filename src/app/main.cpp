@@ -18,6 +18,7 @@
 #include "host/webkit_browser.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "util/termination.h"
 #include "util/text.h"
 
 int main(int argc, char* argv[]) {
@@ -67,6 +68,8 @@ int main(int argc, char* argv[]) {
       util::ReportMessage(error.what());
     }
   });
+  // Ended by the system (logout, kill): closed as on a close, the session saved.
+  util::OnTerminationSignal([&window] { window.close(); });
   // The program ends when its window has closed.
   window.signal_hide().connect([] { gtk_main_quit(); });
   gtk_main();

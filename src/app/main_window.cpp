@@ -1,6 +1,9 @@
 // The main window: construction, layout and the deferred start-up.
 #include "app/main_window.h"
 
+#include "tools/session_keeping.h"
+#include "util/atomic_file.h"
+
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
 #include <gtkmm/cssprovider.h>
@@ -31,6 +34,7 @@ constexpr int kPickListTop = 78;  // from the top of the client area
 constexpr const char* kStyle = R"(
   #TopBar button { padding: 1px 3px; min-height: 0; min-width: 0; }
   #TopBar { border-bottom: 1px solid alpha(black, 0.2); }
+  combobox { -GtkComboBox-appears-as-list: 1; }
 )";
 
 Gdk::Rectangle ScreenArea() {
@@ -313,6 +317,7 @@ void MainWindow::ConnectTab(Tab& tab) {
   tab.signal_close_request().connect(sigc::mem_fun(*this, &MainWindow::CloseRequestedBy));
   tab.signal_progress().connect(sigc::mem_fun(*this, &MainWindow::OnLoadProgress));
   downloads_.Watch(tab.Browser());
+  ConnectSessionAutosave(tab);
 }
 
 int MainWindow::ActiveSlot() {
@@ -358,10 +363,17 @@ void MainWindow::FitPickListToPage() {
 }
 
 void MainWindow::SetAddressList(std::vector<std::string> items) {
-  std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
-    return util::LowerCase(a) < util::LowerCase(b);
-  });
-  address_list_ = std::move(items);
+  // Each name's sort key is made once, not at every comparison.
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(util::LowerCase(items[i]), i);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  address_list_.clear();
+  address_list_.reserve(items.size());
+  for (const auto& key : keys) address_list_.push_back(std::move(items[key.second]));
+  // The drop-down shows its names as a list (see kStyle): as a menu, every name added would
+  // cost more the longer the list, and a long list would freeze the start-up.
   ui_.AddressBox.remove_all();
   for (const auto& item : address_list_) ui_.AddressBox.append(item);
 }
@@ -422,6 +434,8 @@ void MainWindow::RunStartup() {
   host::SetScriptFreeFiles({HistoryFile(), FavouritesFile()});
 
   SetAddressList(AddressListItems(util::ReadTextFile(address_list_file_)));
+  util::RemoveStaleTemporaries(session_file_);  // left by a kill during a save
+  session_may_be_replaced_ = tools::MayReplaceSessionFile(session_file_).allowed;
   const std::string session_text = util::ReadTextFile(session_file_);
   std::string start = StartAddressFromCommandLine(session_text);
   first_page_ = start;

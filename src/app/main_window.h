@@ -30,6 +30,7 @@
 #include "app/window_timer.h"
 #include "host/browser_control.h"
 #include "host/speech_voice.h"
+#include "tools/session_keeping.h"
 #include "tools/tab_slots.h"
 
 namespace dialogs {
@@ -80,6 +81,7 @@ class MainWindow : public Gtk::Window {
     WindowTimer StartupTimer;        // 200 ms after construction: the deferred start-up
     WindowTimer ScrollRestoreTimer;  // 500 ms after a page completes: its saved scroll position
     WindowTimer UnattendedDeadline;  // ends an unattended run still going after its deadline
+    WindowTimer SessionSaveTimer;    // a changed session is due to be saved (session_autosave.cpp)
   };
   Timers& Clock() { return timers_; }
 
@@ -157,6 +159,15 @@ class MainWindow : public Gtk::Window {
   // Sets the current page's scroll position to its tab's saved one, once; does not wait for it.
   void RestoreScrollPosition();
 
+  // --- The session saved while the program runs (session_autosave.cpp) -----------------------
+  // A tab was opened, closed, navigated or switched: the session is saved soon, at most once a
+  // second, so that a crash or a kill loses at most the last moment.
+  void SessionChanged();
+  // Stops saving while running: the close writes the session itself.
+  void StopSessionAutosave();
+  // False when the session file could not be read at start-up: this run keeps it as it is.
+  bool SessionMayBeReplaced() const { return session_may_be_replaced_; }
+
   // --- Unattended requests (unattended.cpp) ---------------------------------------------------
   // Ends an unattended run that cannot finish: the reason on standard error, the session saved,
   // and the process ends with a failure status.
@@ -178,6 +189,8 @@ class MainWindow : public Gtk::Window {
   void ApplySnapshotArea(const std::string& area);
   void SavePageAs();
   void ShowPageSource();
+  // The page source in the text display window, where no text viewer can show it.
+  void ShowPageSourceInWindow(const std::string& address, const std::string& source);
   // Connects the snapshot, print preview, save page and page source buttons.
   void ConnectPageTools();
 
@@ -306,6 +319,9 @@ class MainWindow : public Gtk::Window {
   void HideTabPage(int slot);
   // Makes the strip show slot n's page without running the tab-change handlers.
   void SetStripPageQuietly(int slot);
+  // A tab's new title and completed load change the session (session_autosave.cpp).
+  void ConnectSessionAutosave(Tab& tab);
+  void AutosaveSession();
 
   Controls ui_;  // first: destroyed after everything that refers to the widgets
   Timers timers_;
@@ -323,6 +339,10 @@ class MainWindow : public Gtk::Window {
   std::string first_page_;
   SiteLists site_lists_;  // the history and the favourites
   std::string strings_file_, session_file_, address_list_file_;
+  // Whether this run may replace the session file (not when it could not be read at start-up).
+  bool session_may_be_replaced_ = true;
+  tools::SessionSaveSchedule session_schedule_;
+  bool session_autosave_stopped_ = false;
   std::string snapshot_file_;
   int snapshot_width_ = 0, snapshot_height_ = 0, snapshot_left_ = 0, snapshot_top_ = 0;
   int page_scroll_height_ = 0, page_scroll_width_ = 0;

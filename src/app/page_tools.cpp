@@ -4,6 +4,8 @@
 
 #include "app/main_window.h"
 #include "dialogs/prompt_dialog.h"
+#include "dialogs/text_display.h"
+#include "util/edit_controls.h"
 #include "tools/page_source.h"
 #include "tools/snapshot.h"
 #include "util/files.h"
@@ -131,20 +133,30 @@ void MainWindow::SavePageAs() {
 void MainWindow::ShowPageSource() {
   const std::string address = ui_.AddressBox.get_entry()->get_text();
   if (address.empty() || CurrentBrowser()->Busy()) return;
-  const std::string viewer = util::FindAssociatedProgram(".txt");
-  if (viewer.empty()) {
-    util::ReportMessage("No program is associated with text files");
-    return;
-  }
+  // The text viewer gets the file as one argument, through the desktop's default program for
+  // text; where none can show it, the program's own text display window does.
   if (tools::IsLocalAddress(address)) {
-    util::RunCommand(tools::CommandLineArgument(viewer) + " " + tools::LocalSourceArgument(address));
+    const std::string file = tools::LocalSourcePath(address);
+    if (!util::OpenAsText(file)) ShowPageSourceInWindow(address, util::ReadTextFile(file));
     return;
   }
   const std::optional<std::string> source = CurrentBrowser()->PageSource();
   if (!source) return;
   const std::string copy = util::ProgramFolder() + "kxqbrows.htm";
-  if (!util::WriteTextFile(copy, *source)) return;
-  util::RunCommand(tools::CommandLineArgument(viewer) + " " + tools::CommandLineArgument(copy));
+  if (util::WriteDocumentFile(copy, *source) && util::OpenAsText(copy)) return;
+  ShowPageSourceInWindow(address, *source);
+}
+
+void MainWindow::ShowPageSourceInWindow(const std::string& address, const std::string& source) {
+  if (!text_display_) return;
+  dialogs::TextDisplayWindow& display = *text_display_;
+  display.set_title("KXBrowser - Page Source");
+  display.SetTitleText(address);
+  display.TextArea.set_editable(false);
+  display.ButtonRow.hide();
+  util::ReplaceEditText(display.TextArea, source);
+  display.show();
+  display.present();
 }
 
 }  // namespace app

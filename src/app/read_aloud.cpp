@@ -9,8 +9,8 @@ namespace {
 // A speech call failed: the question box naming the call and the reason. True when the user
 // lets the action go on; otherwise the action ends with a message.
 bool ContinueAfterSpeechFailure(const host::SpeechFailure& failure) {
-  if (util::AskQuestion("HRCHECK: " + failure.call + " failed.\r\n" + failure.reason +
-                        "\r\n\r\nContinue?")) {
+  if (util::AskQuestion(failure.call + " failed.\r\n" + failure.reason + "\r\n\r\nContinue?",
+                       "HRCHECK: " + failure.call)) {
     return true;
   }
   util::ReportMessage("Reading aloud stopped: " + failure.call + " failed.\r\n" + failure.reason);
@@ -54,8 +54,8 @@ void MainWindow::ReadAloud() {
     // The engine would report success and play nothing.
     const std::string missing = host::MissingSoundDeviceReason();
     if (!missing.empty()) {
-      util::ReportMessage("Cannot read aloud: there is no sound device (" + missing +
-                          ").\r\nSet " + host::kSpeechWavVariable +
+      util::ReportMessage("Cannot read aloud: there is no sound device (" + missing + ").\r\nSet " +
+                          host::kSpeechWavVariable +
                           " to a file name to have the speech written to that file instead.");
       return;
     }

@@ -39,6 +39,7 @@ bool MainWindow::QueryClose() {
     return false;
   }
   CurrentBrowser()->Stop();
+  StopSessionAutosave();  // the session is written below, once
   PlayAnimation("rolly");
   unmaximize();
   deiconify();
@@ -49,7 +50,8 @@ bool MainWindow::QueryClose() {
     ui_.TabStrip.set_current_page(0);
     switching_pages_ = false;
   }
-  if (!session_file_.empty()) {  // empty only when closed before the start-up ran
+  // Empty only when closed before the start-up ran; a file this run could not read is kept.
+  if (!session_file_.empty() && session_may_be_replaced_) {
     const std::string text = BuildSession();
     std::string error;
     if (!util::ReplaceFileAtomically(session_file_, text, &error)) {

@@ -35,15 +35,26 @@ void SiteLists::RecordVisitIfWanted(const std::string& address, const std::strin
   if (address == last_recorded_url_) return;
   last_recorded_url_ = address;
   if (tools::IsErrorTitle(util::LowerCase(title))) return;
-  tools::RecordVisit(history_file_, address, title);
+  std::string error;
+  if (tools::RecordVisit(history_file_, address, title, tools::LocalDateTimeText(), &error) ==
+      tools::AppendResult::Failed) {
+    util::ReportMessageOnce(history_file_, "Could not Save " + history_file_ + "\r\n" + error);
+  }
 }
 
 std::string SiteLists::AddFavourite(const std::string& address, const std::string& title) {
   if (address == last_favourite_url_) return "";
   last_favourite_url_ = address;
-  if (tools::AddFavourite(favourites_file_, address, title) ==
-      tools::AppendResult::AlreadyPresent) {
+  std::string error;
+  const tools::AppendResult result =
+      tools::AddFavourite(favourites_file_, address, title, tools::LocalDateTimeText(), &error);
+  if (result == tools::AppendResult::AlreadyPresent) {
     return "Already have this Site Bookmarked";
+  }
+  if (result == tools::AppendResult::Failed) {
+    // Told once in the run, like a failing history.
+    util::ReportMessageOnce(favourites_file_,
+                            "Could not Save " + favourites_file_ + "\r\n" + error);
   }
   return "";
 }
@@ -74,7 +85,9 @@ void MainWindow::AddFavourite() {
 }
 
 void MainWindow::MakeDefaultBrowser() {
-  util::LaunchDocument(util::ProgramFolder() + "kxnewbro.reg");
+  // The script is installed beside the program itself, wherever its files are kept.
+  util::RunProgramReportingFailure(util::ExecutableFolder() + "kxnewbro.reg",
+                                   "Could not make KX Browser the default browser");
 }
 
 }  // namespace app

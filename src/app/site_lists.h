@@ -16,10 +16,10 @@ class SiteLists {
   // True for the history, the favourites or a dictionary page.
   bool IsOwnPage(const std::string& address) const;
   // Appends a visit to the history when it passes the recording rule: a real title, not our own
-  // page, not the address recorded last, not an error page.
+  // page, not the address recorded last, not an error page. A failed append is told once.
   void RecordVisitIfWanted(const std::string& address, const std::string& title);
   // Adds a page to the favourites (not our own page, not the one added last); "" or the message
-  // for the user.
+  // for the user. A failed append is told once in the run by itself.
   std::string AddFavourite(const std::string& address, const std::string& title);
 
  private:

@@ -43,6 +43,7 @@ void MainWindow::OnTabChanged() {
   tab.SetHighlight(true);
   ui_.GoButton.grab_focus();
   if (tab.SavedScroll() >= 0) GoToTypedAddress();
+  SessionChanged();
 }
 
 bool MainWindow::CloseCurrentTab() {

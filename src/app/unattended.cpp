@@ -55,9 +55,11 @@ bool MainWindow::ReadUnattendedRequest(std::string& start) {
   };
   timers_.UnattendedDeadline.Start();
   // A request that can never be carried out ends now rather than at the deadline.
+  const bool script_address = util::StartsWithNoCase(util::Trim(start), "javascript:");
   const char* impossible = start.empty()                       ? "No address was given"
                            : snapshot && snapshot_file_.empty() ? "No file was given for the image"
-                                                              : nullptr;
+                           : script_address ? "A javascript: address loads no page"
+                                            : nullptr;
   if (impossible) {
     Glib::signal_idle().connect_once([this, impossible] { FailUnattendedRun(impossible); });
   }

@@ -7,6 +7,7 @@
 
 #include "host/engine_barrier.h"
 #include "host/typed_address.h"
+#include "util/paths.h"
 #include "util/settings.h"
 
 namespace host {
@@ -32,8 +33,10 @@ bool IsScriptFree(const char* uri) {
 }
 
 WebKitWebView* NewView(WebKitWebView* related) {
+  // A related view shares the context of the view it is related to.
   GtkWidget* widget = related ? webkit_web_view_new_with_related_view(related)
-                              : webkit_web_view_new();
+                              : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                        ProgramWebContext(), nullptr));
   auto* view = WEBKIT_WEB_VIEW(g_object_ref_sink(widget));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
@@ -41,6 +44,22 @@ WebKitWebView* NewView(WebKitWebView* related) {
 }
 
 }  // namespace
+
+WebKitWebContext* ProgramWebContext() {
+  static WebKitWebContext* const context = [] {
+    const std::string folder = util::ProgramFolder();
+    const std::string data = folder + "kxbrowser.webdata";
+    const std::string cache = folder + "kxbrowser.webcache";
+    g_mkdir_with_parents(data.c_str(), 0700);
+    g_mkdir_with_parents(cache.c_str(), 0700);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    return made;
+  }();
+  return context;
+}
 
 void SetScriptFreeFiles(std::vector<std::string> paths) {
   ScriptFreeUris().clear();

@@ -101,4 +101,10 @@ class WebKitBrowser : public BrowserControl {
 // The factory the program passes to its main window.
 std::unique_ptr<BrowserControl> MakeWebKitBrowser();
 
+// The engine's context of this program: its own data (local storage, cookies, HSTS, ...) and
+// cache live in the program's folder ("kxbrowser.webdata/", "kxbrowser.webcache/", readable by
+// the owner only), so a copy of the program in a folder of its own is a browser of its own.
+// Made on first use, after the program's folder is fixed.
+WebKitWebContext* ProgramWebContext();
+
 }  // namespace host

@@ -203,7 +203,7 @@ struct WebKitBrowser::DownloadEvents {
 
 void WebKitBrowser::ConnectEngineEvents() {
   static const bool connected = [] {
-    g_signal_connect(webkit_web_context_get_default(), "download-started",
+    g_signal_connect(ProgramWebContext(), "download-started",
                      G_CALLBACK(DownloadEvents::OnStarted), nullptr);
     return true;
   }();

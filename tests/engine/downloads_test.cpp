@@ -44,6 +44,9 @@ bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 class DownloadTest : public EngineWindowTest {
  protected:
   app::MainWindow& StartOnAPage() {
+    // Every window here starts as on a first run, without the session an earlier one saved.
+    form.reset();
+    std::filesystem::remove(dir / "kxbrowser.url");
     app::MainWindow& form = Start({Page("start.html", "Start")});
     EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Start"; }));
     form.SetDownloadChooser([this](const std::string& name) {

@@ -159,6 +159,9 @@ TEST_F(EngineWindowTest, AProgramKilledBetweenWritingAndRenamingLeavesTheOldSess
                                   kDot + "0\r\n\r\nhttp://third.test/" + kDot + "Third" + kDot + "5";
   utiltest::WriteBytes(dir / "kxbrowser.url", old_session);
   app::MainWindow& form = Start({Page("new.html", "New")});
+  // Only the save under test writes the file: none while the program runs.
+  form.StopSessionAutosave();
+  utiltest::WriteBytes(dir / "kxbrowser.url", old_session);
   ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - New"; }));
   const std::string new_session = form.BuildSession();
   ASSERT_NE(new_session, old_session);
@@ -233,6 +236,12 @@ TEST_F(EngineWindowTest, AFullDiskMakesSavingFailWithAMessageAndLeavesTheOldFile
   }));
 
   ASSERT_TRUE(disk.Fill());
+  // The session saved while running (or the old one, if no save came yet): nothing can
+  // change it once the disk is full.
+  const std::string last_saved = utiltest::ReadBytes(folder + "/kxbrowser.url");
+  ASSERT_TRUE(last_saved == old_session ||
+              std::count(last_saved.begin(), last_saved.end(), '\n') == 100)
+      << last_saved;
   ASSERT_TRUE(form.QueryClose());  // closing still closes
 
   ASSERT_EQ(presenter.messages.size(), 1u);
@@ -241,10 +250,57 @@ TEST_F(EngineWindowTest, AFullDiskMakesSavingFailWithAMessageAndLeavesTheOldFile
       << presenter.messages[0].text;
   EXPECT_NE(presenter.messages[0].text.find(std::strerror(ENOSPC)), std::string::npos)
       << presenter.messages[0].text;
-  EXPECT_EQ(utiltest::ReadBytes(folder + "/kxbrowser.url"), old_session);
+  EXPECT_EQ(utiltest::ReadBytes(folder + "/kxbrowser.url"), last_saved);
   EXPECT_EQ(utiltest::ReadBytes(folder + "/kxbrowser.html"), history);
   EXPECT_TRUE(FilesStartingWith(folder, "kxbrowser.url.").empty());  // no half-written leftover
   this->form.reset();  // before the disk goes
+}
+
+TEST(ProgramFaults, TabsOpenedBeforeAKillAreBackAtTheNextStart) {
+  HttpServer server;
+  const std::vector<std::string> names = {"One", "Two", "Three"};
+  for (const std::string& name : names) {
+    server.Route("/" + name, {200, "text/html", "<title>" + name + "</title><p>" + name, 0, {}});
+  }
+  utiltest::TempDir dir;
+  const std::string session_file = dir / "kxbrowser.url";
+  const auto saved_tabs = [&] {
+    std::vector<std::string> urls;
+    for (const auto& tab : app::ParseSession(utiltest::ReadBytes(session_file)).tabs) {
+      urls.push_back(tab.url);
+    }
+    return urls;
+  };
+  const std::vector<std::string> expected = {server.Url("/One"), server.Url("/Two"),
+                                             server.Url("/Three")};
+  {
+    ProgramRun browser(dir.path(), {server.Url("/One")});
+    ASSERT_TRUE(WaitUntil([] { return AnyTitleIs("KX Browser - One"); }, 60000));
+    for (const char* later_page : {"/Two", "/Three"}) {
+      ProgramRun later(dir.path(), {server.Url(later_page)});
+      ASSERT_EQ(later.WaitForExit(60000), 0) << later_page;
+    }
+    ASSERT_TRUE(WaitUntil([] { return AnyTitleIs("KX Browser - Three"); }, 60000));
+    // Saved while running, a moment after the change.
+    EXPECT_TRUE(WaitUntil([&] { return saved_tabs() == expected; }, 10000))
+        << ::testing::PrintToString(saved_tabs());
+    ASSERT_EQ(::kill(browser.pid(), SIGKILL), 0);
+    browser.WaitForExit(30000);
+  }
+  ASSERT_EQ(saved_tabs(), expected);
+  EXPECT_TRUE(FilesStartingWith(dir.path(), "kxbrowser.url.").empty());
+
+  // Started again: the tabs are back, and the close writes them all.
+  ProgramRun browser(dir.path(), {});
+  ASSERT_TRUE(WaitUntil([] {
+    for (const std::string& title : testsupport::TopLevelWindowTitles()) {
+      if (title.rfind("KX Browser - ", 0) == 0 && title != "KX Browser - ") return true;
+    }
+    return false;
+  }, 60000));
+  ASSERT_TRUE(RequestWindowClose("KX Browser"));
+  ASSERT_EQ(browser.WaitForExit(60000), 0);
+  EXPECT_EQ(saved_tabs(), expected);
 }
 
 TEST(ProgramFaults, OneHundredTabsFromALoopbackServerAreAllRestoredAtTheNextStart) {

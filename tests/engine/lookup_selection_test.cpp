@@ -130,7 +130,9 @@ TEST_F(LookupSelectionTest, DictionaryTranslationAndLaunchUseTheSelectionAndKeep
   SelectOnPage(true);
   Gtk::Clipboard::get()->set_text("third clipboard text");
   window.LaunchSelection();
-  EXPECT_EQ(launcher.actions, std::vector<std::string>{"open:alpha beta&gamma"});
+  // Neither a program nor a file: an address, which opens in a new tab.
+  EXPECT_TRUE(launcher.actions.empty()) << ::testing::PrintToString(launcher.actions);
+  EXPECT_NE(window.CurrentBrowser(), translation);
   EXPECT_EQ(ClipboardText(), "third clipboard text");
   EXPECT_TRUE(prompts.empty());
   EXPECT_EQ(window.LastPhrase(), "alpha beta&gamma");
@@ -139,8 +141,8 @@ TEST_F(LookupSelectionTest, DictionaryTranslationAndLaunchUseTheSelectionAndKeep
 TEST_F(LookupSelectionTest, WithNothingSelectedThePromptOffersTheLastPhraseAndCancelKeepsIt) {
   app::MainWindow& window = Open();
   SelectOnPage(true);
-  window.LaunchSelection();  // "alpha beta&gamma" becomes the last phrase
-  ASSERT_EQ(launcher.actions.size(), 1u);
+  window.LaunchSelection();  // "alpha beta&gamma" becomes the last phrase (and opens a tab)
+  ASSERT_EQ(window.LastPhrase(), "alpha beta&gamma");
 
   SelectOnPage(false);
   Gtk::Clipboard::get()->set_text("still mine");

@@ -158,7 +158,11 @@ TEST_F(ReadAloudTest, WithoutASoundDeviceOneMessageSaysSo) {
   Current().selection = "words";
   window.ReadAloud();
   ASSERT_EQ(presenter.messages.size(), 1u);
-  EXPECT_NE(presenter.messages[0].text.find("no sound device"), std::string::npos);
+  const std::string& text = presenter.messages[0].text;
+  EXPECT_NE(text.find("no sound device"), std::string::npos) << text;
+  // The advice to write a file is given once, and the sentence ends cleanly.
+  EXPECT_EQ(text.find("KXB_SPEECH_WAV"), text.rfind("KXB_SPEECH_WAV")) << text;
+  EXPECT_EQ(text.find(".)."), std::string::npos) << text;
   EXPECT_TRUE(presenter.questions.empty());
   EXPECT_TRUE(prompt_captions.empty());
 }

@@ -1,6 +1,7 @@
 // Search and look-up of the selection or a typed phrase, and the find bar, over fake browsers.
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <glibmm/main.h>
 #include <gtkmm/clipboard.h>
 
@@ -29,6 +30,12 @@ struct PromptCall {
 
 class LookupTest : public testsupport::MainWindowTest {
  protected:
+  static std::string MakeTools(const utiltest::TempDir& dir) {
+    utiltest::WriteBytes(dir / "mytool", "#!/bin/sh\n");
+    ::chmod((dir / "mytool").c_str(), 0700);
+    utiltest::WriteBytes(dir / "notes.txt", "text");
+    return dir.path().substr(0, dir.path().size() - 1);  // without the trailing "/"
+  }
   app::MainWindow& StartWithRecordedPrompt() {
     app::MainWindow& window = Start();
     window.SetPhrasePrompt([this](const std::string& caption, const std::string& prompt,
@@ -56,6 +63,9 @@ class LookupTest : public testsupport::MainWindowTest {
   utiltest::ScopedEnv translate{"KXB_TRANSLATE_BASE",
                                 std::string("http://translate.test/#auto|en|")};
   RecordingLauncher launcher;
+  // Programs of the test's own, the only ones on PATH.
+  utiltest::TempDir tools_dir;
+  utiltest::ScopedEnv path{"PATH", MakeTools(tools_dir)};
   std::vector<PromptCall> prompts;
   std::vector<std::optional<std::string>> answers;  // nullopt cancels
 };
@@ -65,11 +75,12 @@ struct ActionCase {
   std::function<void(app::MainWindow&)> action;
   std::string selection;
   std::string new_tab;   // the address opened in a new tab, "" for none
-  std::string launched;  // what went to LaunchDocument, "" for nothing
+  std::string launched;  // what the launcher was asked to do, "" for nothing
 };
 
 TEST_F(LookupTest, EachActionUsesTheSelectionWithoutAPromptAndGivesTheClipboardBack) {
   app::MainWindow& window = StartWithRecordedPrompt();
+  const utiltest::TempDir& tools_dir = this->tools_dir;
   const ActionCase cases[] = {
       {"search", [](app::MainWindow& w) { w.WebSearch(); }, "a b&c  \r\n",
        "http://search.test/search?q=a+b%26c&num=100", ""},
@@ -81,8 +92,12 @@ TEST_F(LookupTest, EachActionUsesTheSelectionWithoutAPromptAndGivesTheClipboardB
        "http://translate.test/#auto|en|le  chat noir", ""},
       {"launch an address", [](app::MainWindow& w) { w.LaunchSelection(); }, " www.example.test ",
        "www.example.test", ""},
-      {"launch a command", [](app::MainWindow& w) { w.LaunchSelection(); }, "gedit notes.txt\r\n",
-       "", "gedit notes.txt"},
+      {"launch a command", [](app::MainWindow& w) { w.LaunchSelection(); },
+       "mytool notes.txt\r\n", "", "run:" + tools_dir / "mytool" + " notes.txt"},
+      {"launch a file", [](app::MainWindow& w) { w.LaunchSelection(); }, tools_dir / "notes.txt",
+       "", "open:" + tools_dir / "notes.txt"},
+      {"launch what is neither", [](app::MainWindow& w) { w.LaunchSelection(); },
+       "\"a.txt\" --gtk-module=/x/evil.so", "\"a.txt\" --gtk-module=/x/evil.so", ""},
   };
   for (const ActionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +108,7 @@ TEST_F(LookupTest, EachActionUsesTheSelectionWithoutAPromptAndGivesTheClipboardB
     c.action(window);
     EXPECT_EQ(NewTabAddress(before), c.new_tab);
     EXPECT_EQ(launcher.actions, c.launched.empty() ? std::vector<std::string>{}
-                                                   : std::vector<std::string>{"open:" + c.launched});
+                                                   : std::vector<std::string>{c.launched});
     EXPECT_EQ(ClipboardText(), "the user's own text");
     before->selection.clear();
   }

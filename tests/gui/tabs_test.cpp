@@ -1,5 +1,10 @@
 // Tab slots with fake browsers: captions, events of background tabs, new windows, closing and
 // re-opening, and the session restored at start-up.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "support/gui_fixture.h"
 #include "util/files.h"
 
@@ -118,6 +123,26 @@ TEST_F(MainWindowTest, SessionRestoresGeometryAndTabsAndTheMatchingTabLoads) {
   EXPECT_EQ(form.ActiveSlot(), 3);
   form.Ui().TabStrip.set_current_page(0);
   EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{"http://a.test/"});
+}
+
+TEST_F(MainWindowTest, ASessionFileThatCouldNotBeReadIsNotReplacedAtClose) {
+  const std::string dot = "\xC2\xB7";
+  const std::string theirs = "home" + dot + "0,0,640,480\r\nhttp://theirs.test/" + dot + "T" + dot + "0";
+  utiltest::WriteBytes(ProgramFile(".url"), theirs);
+  // Root reads every file: for root the file is another user's; for others it is unreadable.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(ProgramFile(".url").c_str(), 4242, 4242), 0);
+    ::chmod(ProgramFile(".url").c_str(), 0600);
+  } else {
+    ::chmod(ProgramFile(".url").c_str(), 0);
+  }
+  utiltest::WriteBytes(ProgramFile(".url") + ".Ab12Cd", "a save cut short by a kill");
+  app::MainWindow& form = Start({"http://mine.test/"});
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile(".url") + ".Ab12Cd")) << "stale file removed";
+  EXPECT_FALSE(form.SessionMayBeReplaced());
+  ASSERT_TRUE(form.QueryClose());
+  ::chmod(ProgramFile(".url").c_str(), 0600);
+  EXPECT_EQ(utiltest::ReadBytes(ProgramFile(".url")), theirs);
 }
 
 TEST_F(MainWindowTest, GarbageSessionAndAddressFilesStartNormally) {

@@ -3,7 +3,9 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <gtkmm/clipboard.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,9 +126,13 @@ TEST_F(ToolbarWiringTest, EachButtonClickAndRightClickReachesItsAction) {
        },
        "recorded"},
       {"Add favourite, right: default browser", &MainWindow::Controls::AddFavouriteButton,
-       Mouse::RightClick, nullptr,
+       Mouse::RightClick,
+       [script = dir / "kxnewbro.reg"](World&) {
+         utiltest::WriteBytes(script, "#!/bin/sh\n");
+         ::chmod(script.c_str(), 0700);
+       },
        [](World& w) { return w.launcher.actions.empty() ? "" : w.launcher.actions.back(); },
-       "open:" + (dir / "kxnewbro.reg")},
+       "run:" + (dir / "kxnewbro.reg")},
       {"Print preview", &MainWindow::Controls::PrintButton, Mouse::Click, nullptr,
        [](World& w) { return LastCall(w.Current()); }, "ShowPrintDialog"},
       {"Search", &MainWindow::Controls::SearchButton, Mouse::Click,
@@ -147,12 +153,17 @@ TEST_F(ToolbarWiringTest, EachButtonClickAndRightClickReachesItsAction) {
        [](World& w) { return LastCall(w.Current()); },
        "Navigate http://translate.test/#auto|en|chat"},
       {"Open file, right: launch the selection", &MainWindow::Controls::OpenFileButton, Mouse::RightClick,
-       [](World& w) { w.Current().selection = "notes.txt"; },
+       [notes = dir / "notes.txt"](World& w) {
+         utiltest::WriteBytes(notes, "text");
+         w.Current().selection = notes;
+       },
        [](World& w) { return w.launcher.actions.empty() ? "" : w.launcher.actions.back(); },
-       "open:notes.txt"},
+       "open:" + (dir / "notes.txt")},
   };
   for (const WiringCase& c : cases) {
     SCOPED_TRACE(c.what);
+    // Each window starts as on a first run, without the session an earlier one saved.
+    std::filesystem::remove(ProgramFile(".url"));
     FakeBrowserFactory browsers;
     testsupport::RecordingLauncher launcher;
     app::MainWindow window(browsers.Factory(), {"http://start.test/"});

@@ -140,6 +140,24 @@ TEST(SessionFile, ToleratesOldEncodingAndBadGeometryAndReadsAtMost100Tabs) {
   EXPECT_EQ(session.tabs[0].title, "T\xC3\xA9");
 }
 
+TEST(SessionFile, OneStrayByteChangesOnlyItsOwnLine) {
+  const std::string dot = "\xC2\xB7";
+  const std::string text = "home" + dot + "1,2,3,4\r\nhttp://a.test/p1" + dot + "A" + dot +
+                           "5\r\nhttp://b.test/" + dot + "B\xFF" + dot + "6\r\nhttp://c.test/p3" +
+                           dot + "C\xC3\xA9" + dot + "7";
+  const app::Session session = app::ParseSession(text);
+  ASSERT_EQ(session.tabs.size(), 3u);
+  EXPECT_EQ(session.address, "home");
+  EXPECT_EQ(session.tabs[0].url, "http://a.test/p1");
+  EXPECT_EQ(session.tabs[0].title, "A");
+  EXPECT_EQ(session.tabs[0].scroll, 5);
+  EXPECT_EQ(session.tabs[1].url, "http://b.test/");
+  EXPECT_EQ(session.tabs[1].title, "B\xC3\xBF");  // the stray byte read as Windows-1252
+  EXPECT_EQ(session.tabs[2].url, "http://c.test/p3");
+  EXPECT_EQ(session.tabs[2].title, "C\xC3\xA9");
+  EXPECT_EQ(session.tabs[2].scroll, 7);
+}
+
 TEST(SessionFile, AnyBytesGiveASessionWithoutCrashing) {
   for (const std::string& text : {std::string("\xB7\xB7\xB7"), std::string("\0\r\n\xB7", 4),
                                  std::string("\xC2"), std::string("\r\n\r\n"), std::string()}) {
