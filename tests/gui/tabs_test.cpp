@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
+#include "app/session.h"
 #include "support/gui_fixture.h"
+#include "support/wait_until.h"
 #include "util/files.h"
 
 namespace {
@@ -143,6 +145,39 @@ TEST_F(MainWindowTest, ASessionFileThatCouldNotBeReadIsNotReplacedAtClose) {
   ASSERT_TRUE(form.QueryClose());
   ::chmod(ProgramFile(".url").c_str(), 0600);
   EXPECT_EQ(utiltest::ReadBytes(ProgramFile(".url")), theirs);
+}
+
+TEST_F(MainWindowTest, TheSessionIsSavedWhileRunningOnLoadsTitlesAndClosedTabsButNotAfterTheClose) {
+  app::MainWindow& form = Start();
+  // The addresses and titles of the shown tabs, as the session file holds them now.
+  const auto saved = [this] {
+    std::string tabs;
+    for (const app::SessionTab& tab : app::ParseSession(util::ReadTextFile(ProgramFile(".url"))).tabs) {
+      tabs += std::to_string(tab.slot) + " " + tab.url + " " + tab.title + ";";
+    }
+    return tabs;
+  };
+  form.OpenInNewTab("http://second.test/");
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return saved().find("2 ") != std::string::npos; }))
+      << saved();
+  browsers[2].RaiseComplete("http://second.test/");
+  browsers[2].RaiseTitle("Second");
+  EXPECT_TRUE(testsupport::WaitUntil(
+      [&] { return saved().find("2 http://second.test/ Second;") != std::string::npos; }))
+      << saved();
+
+  ASSERT_TRUE(form.CloseCurrentTab());
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return saved().find("second") == std::string::npos; }))
+      << saved();
+
+  // Once the window has agreed to close, only the close's own save writes the file.
+  ASSERT_TRUE(form.QueryClose());
+  const std::string at_close = utiltest::ReadBytes(ProgramFile(".url"));
+  browsers[1].RaiseComplete("http://later.test/");
+  browsers[1].RaiseTitle("Later");
+  // A save would come within a second (the most it waits); none does.
+  EXPECT_FALSE(testsupport::WaitUntil(
+      [&] { return utiltest::ReadBytes(ProgramFile(".url")) != at_close; }, 1500));
 }
 
 TEST_F(MainWindowTest, GarbageSessionAndAddressFilesStartNormally) {
