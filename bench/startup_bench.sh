@@ -26,6 +26,14 @@ run_kx() {
   HOME=$work/home-kx$1 "$probe" startup "KX Browser - $title" 60000 -- \
     dbus-run-session -- "$folder/kxbrowser" "file://$page" 2>/dev/null
 }
+# The same with an address list of 10 000 remembered names (the drop-down must fill in linear time).
+run_kx_names() {
+  local folder=$work/kxnames$1
+  mkdir -p "$folder" && cp "$build/kxbrowser" "$folder/"
+  seq -f 'name%05g' 1 10000 | sed 's/$/\r/' >"$folder/kxbrowser.qwd"
+  HOME=$work/home-kxnames$1 "$probe" startup "KX Browser - $title" 60000 -- \
+    dbus-run-session -- "$folder/kxbrowser" "file://$page" 2>/dev/null
+}
 run_surf() {
   HOME=$work/home-surf$1 "$probe" startup "$title" 60000 -- dbus-run-session -- surf "file://$page" 2>/dev/null
 }
@@ -36,12 +44,15 @@ run_epiphany() {
 
 # One unmeasured warm-up each (file caches), then the programs alternate.
 run_kx w >/dev/null; run_surf w >/dev/null; run_epiphany w >/dev/null
-kx=() surf=() epiphany=()
+kx=() surf=() epiphany=() names=()
 for i in $(seq 1 "$runs"); do
   kx+=("$(run_kx "$i")")
+  names+=("$(run_kx_names "$i")")
   surf+=("$(run_surf "$i")")
   epiphany+=("$(run_epiphany "$i")")
 done
 ours=$(median "${kx[@]}")
 row "start-up, small local page" "$ours" "surf" "$(median "${surf[@]}")" "s" "no slower than surf"
 row "start-up, small local page" "$ours" "GNOME Web" "$(median "${epiphany[@]}")" "s" "-"
+row "start-up, 10 000 remembered names" "$(median "${names[@]}")" "kxbrowser, no names" "$ours" "s" \
+  "within 1 s of no names"

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   {
     Gtk::TextView memo;
     memo.get_buffer()->set_text(text);
-    dialogs::Tkxfind find;
+    dialogs::FindDialog find;
     find.SetFindText("needle");
     find.DirDown.set_active(true);
     Report("find_next_10MB_text", MedianMs([&](int) {

@@ -1,4 +1,4 @@
-// Animate1: the 20 x 20 activity clip beside the Stop button. The clips ("blink" while the page
+// The 20 x 20 activity clip beside the Stop button. The clips ("blink" while the page
 // loads, "unsure" when idle, "rolly" while closing) are frame tables compiled into the program.
 #pragma once
 

@@ -1,9 +1,10 @@
-// TForm1: downloads (where to save them, their progress in the status bar, their end) and the
-// user name and password a server asks for.
+#include "app/downloads.h"
+
 #include <glib.h>
+#include <gtkmm/filechooserdialog.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include "app/auth_dialog.h"
-#include "app/main_window.h"
 #include "util/messages.h"
 
 namespace app {
@@ -35,65 +36,75 @@ std::string SafeFileName(const std::string& suggested) {
 
 }  // namespace
 
-std::string TForm1::DownloadFolder() {
+Downloads::Downloads(Gtk::Window& parent, std::function<void(const std::string&)> show_status)
+    : parent_(parent), show_status_(std::move(show_status)) {}
+
+std::string Downloads::Folder() {
   const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   if (folder && g_file_test(folder, G_FILE_TEST_IS_DIR)) return folder;
   return g_get_home_dir();
 }
 
-void TForm1::ConnectDownloadEvents(host::BrowserControl& browser) {
-  browser.OnDownloadStarted = [this](host::BrowserControl&, const std::string& suggested) {
-    const std::string name = SafeFileName(suggested);
-    if (ChooseDownloadFile) return ChooseDownloadFile(name);
-    Gtk::FileChooserDialog dialog(*this, "Save Download", Gtk::FILE_CHOOSER_ACTION_SAVE);
-    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-    dialog.add_button("_Save", Gtk::RESPONSE_OK);
-    dialog.set_default_response(Gtk::RESPONSE_OK);
-    dialog.set_current_folder(DownloadFolder());
-    dialog.set_current_name(name);
-    dialog.set_do_overwrite_confirmation(true);
-    if (dialog.run() != Gtk::RESPONSE_OK) return std::string();
-    return std::string(dialog.get_filename());
-  };
-  browser.OnDownloadProgress = [this](host::BrowserControl&, const std::string& file,
-                                      std::uint64_t received, std::uint64_t total) {
-    std::string text = "Downloading " + BaseName(file) + ": ";
-    if (total > 0 && received <= total) {
-      text += std::to_string(received * 100 / total) + "% of " + FormatSize(total);
-    } else {
-      text += FormatSize(received);
-    }
-    StatusBar1.remove_all_messages();
-    StatusBar1.push(text);
-  };
-  browser.OnDownloadFinished = [this](host::BrowserControl&, const std::string& file) {
-    StatusBar1.remove_all_messages();
-    StatusBar1.push("Downloaded " + file);
-  };
-  browser.OnDownloadFailed = [this](host::BrowserControl&, const std::string& file,
-                                    const std::string& reason) {
-    StatusBar1.remove_all_messages();
-    StatusBar1.push("Download failed: " + BaseName(file));
-    util::ReportMessage("Could not download " + file + "\r\n" + reason);
-  };
-  browser.OnAuthenticate = [this](host::BrowserControl&, const std::string& host,
-                                  const std::string& realm) {
-    if (AskCredentials) return AskCredentials(host, realm);
-    return AskForCredentials(*this, host, realm);
-  };
+std::string Downloads::ChooseFile(const std::string& suggested) {
+  const std::string name = SafeFileName(suggested);
+  if (choose_) return choose_(name);
+  Gtk::FileChooserDialog dialog(parent_, "Save Download", Gtk::FILE_CHOOSER_ACTION_SAVE);
+  dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+  dialog.add_button("_Save", Gtk::RESPONSE_OK);
+  dialog.set_default_response(Gtk::RESPONSE_OK);
+  dialog.set_current_folder(Folder());
+  dialog.set_current_name(name);
+  dialog.set_do_overwrite_confirmation(true);
+  // A modal wait: the engine keeps the download's record alive and looks at it again after.
+  if (dialog.run() != Gtk::RESPONSE_OK) return std::string();
+  return std::string(dialog.get_filename());
 }
 
-bool TForm1::ConfirmCloseWithDownloads() {
+void Downloads::Watch(host::BrowserControl& browser) {
+  browser.signal_download_started().connect(sigc::track_obj(
+      [this](host::BrowserControl&, const std::string& suggested) { return ChooseFile(suggested); },
+      *this));
+  browser.signal_download_progress().connect(sigc::track_obj(
+      [this](host::BrowserControl&, const std::string& file, std::uint64_t received,
+             std::uint64_t total) {
+        std::string text = "Downloading " + BaseName(file) + ": ";
+        if (total > 0 && received <= total) {
+          text += std::to_string(received * 100 / total) + "% of " + FormatSize(total);
+        } else {
+          text += FormatSize(received);
+        }
+        show_status_(text);
+      },
+      *this));
+  browser.signal_download_finished().connect(
+      sigc::track_obj([this](host::BrowserControl&,
+                             const std::string& file) { show_status_("Downloaded " + file); },
+                      *this));
+  browser.signal_download_failed().connect(sigc::track_obj(
+      [this](host::BrowserControl&, const std::string& file, const std::string& reason) {
+        show_status_("Download failed: " + BaseName(file));
+        util::ReportMessage("Could not download " + file + "\r\n" + reason);
+      },
+      *this));
+  browser.signal_authenticate().connect(sigc::track_obj(
+      [this](host::BrowserControl&, const std::string& host, const std::string& realm) {
+        if (ask_credentials_) return ask_credentials_(host, realm);
+        return AskForCredentials(parent_, host, realm);
+      },
+      *this));
+}
+
+bool Downloads::ConfirmClose(const std::vector<host::BrowserControl*>& browsers) {
   int running = 0;
-  for (int n = 1; n <= kSlotCount; ++n) running += CppWebBrowser(n).DownloadsInProgress();
+  for (host::BrowserControl* browser : browsers) running += browser->DownloadsInProgress();
   if (running == 0) return true;
   const std::string question =
       running == 1 ? "A download is still running. Cancel it and close the program?"
                    : std::to_string(running) +
                          " downloads are still running. Cancel them and close the program?";
   if (!util::AskQuestion(question)) return false;
-  for (int n = 1; n <= kSlotCount; ++n) {
-    if (CppWebBrowser(n).DownloadsInProgress() > 0) CppWebBrowser(n).CancelDownloads();
+  for (host::BrowserControl* browser : browsers) {
+    if (browser->DownloadsInProgress() > 0) browser->CancelDownloads();
   }
   return true;
 }

@@ -50,6 +50,8 @@ FindBar::FindBar(Gtk::Window& window, std::function<host::BrowserControl*()> cur
   show_all_children();
 }
 
+FindBar::~FindBar() { matches_connection_.disconnect(); }
+
 void FindBar::Open() {
   show();
   Text.grab_focus();
@@ -59,6 +61,7 @@ void FindBar::Open() {
 
 void FindBar::Close() {
   if (target_) target_->FindFinish();
+  matches_connection_.disconnect();
   target_ = nullptr;
   Matches.set_text("");
   hide();
@@ -69,11 +72,11 @@ host::BrowserControl* FindBar::Target() {
   host::BrowserControl* browser = current_();
   if (browser != target_) {
     if (target_) target_->FindFinish();
+    matches_connection_.disconnect();
     target_ = browser;
     if (target_) {
-      target_->OnFindMatches = [this](host::BrowserControl& sender, unsigned matches) {
-        ShowMatches(sender, matches);
-      };
+      matches_connection_ =
+          target_->signal_find_matches().connect(sigc::mem_fun(*this, &FindBar::ShowMatches));
     }
   }
   return target_;

@@ -26,6 +26,7 @@ class FindBar : public Gtk::Box {
   // window: the window the bar lives in (its keys reach the bar first while the bar has the
   // focus); current: the browser to search, asked at every search.
   FindBar(Gtk::Window& window, std::function<host::BrowserControl*()> current);
+  ~FindBar() override;
 
   // Shows the bar with the focus in its entry; a text already there is searched again.
   void Open();
@@ -51,6 +52,7 @@ class FindBar : public Gtk::Box {
   Gtk::Window& window_;
   std::function<host::BrowserControl*()> current_;
   host::BrowserControl* target_ = nullptr;  // the browser searched last
+  sigc::connection matches_connection_;     // to target_'s match counts
 };
 
 }  // namespace app

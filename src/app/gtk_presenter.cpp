@@ -10,12 +10,13 @@ void GtkPresenter::ShowMessage(const std::string& caption, const std::string& te
   box.run();
 }
 
-bool GtkPresenter::ShowQuestion(util::QuestionKind kind, const std::string& body) {
+bool GtkPresenter::ShowQuestion(util::QuestionKind kind, const std::string& caption,
+                                const std::string& body) {
   const bool confirmation = kind == util::QuestionKind::Confirmation;
   Gtk::MessageDialog box(owner_, body, false,
                          confirmation ? Gtk::MESSAGE_INFO : Gtk::MESSAGE_QUESTION,
                          Gtk::BUTTONS_NONE, true);
-  box.set_title(confirmation ? "Information" : "Confirm");
+  box.set_title(caption);
   box.add_button(confirmation ? "OK" : "_Yes", Gtk::RESPONSE_YES);
   Gtk::Button* second = box.add_button(confirmation ? "Cancel" : "_No", Gtk::RESPONSE_NO);
   box.set_default_response(Gtk::RESPONSE_NO);

@@ -11,7 +11,8 @@ class GtkPresenter : public util::MessagePresenter {
  public:
   explicit GtkPresenter(Gtk::Window& owner) : owner_(owner) {}
   void ShowMessage(const std::string& caption, const std::string& text) override;
-  bool ShowQuestion(util::QuestionKind kind, const std::string& body) override;
+  bool ShowQuestion(util::QuestionKind kind, const std::string& caption,
+                    const std::string& body) override;
   void PlaySound(const std::string& event_id) override;
   void BringToFront() override;
 

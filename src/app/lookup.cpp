@@ -1,4 +1,4 @@
-// TForm1: search and look-up of the selected text or a typed phrase, and the find bar.
+// MainWindow: search and look-up of the selected text or a typed phrase, and the find bar.
 #include <gtk/gtk.h>
 #include <gtkmm/clipboard.h>
 
@@ -27,77 +27,74 @@ std::optional<std::string> ReadClipboardText() {
 
 }  // namespace
 
-std::string TForm1::GetPhrase(const std::string& action) {
-  const std::string previous = LastPhrase;
+std::string MainWindow::GetPhrase(const std::string& action) {
+  const std::string previous = last_phrase_;
   const std::string saved = ReadClipboardText().value_or("");
   Glib::RefPtr<Gtk::Clipboard> clipboard = Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD);
   clipboard->set_text("");
-  if (CurrentBrowser && CurrentBrowser->CopySelection()) {
+  if (CurrentBrowser() && CurrentBrowser()->CopySelection()) {
     // A copy whose text cannot be read leaves the last phrase as it was.
     if (std::optional<std::string> copied = ReadClipboardText()) {
-      LastPhrase = tools::PhraseFromCopiedText(*copied);
+      last_phrase_ = tools::PhraseFromCopiedText(*copied);
     }
   } else {
-    LastPhrase.clear();  // nothing selected: the copy leaves the clipboard empty
+    last_phrase_.clear();  // nothing selected: the copy leaves the clipboard empty
   }
   if (!saved.empty()) clipboard->set_text(saved);
-  if (!LastPhrase.empty()) return LastPhrase;
+  if (!last_phrase_.empty()) return last_phrase_;
 
-  LastPhrase = previous;
-  std::string value = LastPhrase;
+  last_phrase_ = previous;
+  std::string value = last_phrase_;
   const std::string prompt = tools::PhrasePromptFor(action);
-  const bool confirmed = PromptForPhrase ? PromptForPhrase(action, prompt, value)
-                         : Prompt        ? Prompt->PromptForText(action, prompt, value)
-                                  : dialogs::Tkxgrabstr::PlainInputBox(this, action, prompt, value);
+  const bool confirmed = prompt_for_phrase_ ? prompt_for_phrase_(action, prompt, value)
+                         : prompt_        ? prompt_->PromptForText(action, prompt, value)
+                                  : dialogs::PromptDialog::PlainInputBox(this, action, prompt, value);
   if (!confirmed) return "";
-  LastPhrase = value;
-  return LastPhrase;
+  last_phrase_ = value;
+  return last_phrase_;
 }
 
-void TForm1::Button5Click() {
+void MainWindow::WebSearch() {
   const std::string phrase = GetPhrase("Google Search");
   if (phrase.empty()) return;
   OpenInNewTab(tools::WebSearchAddress(util::SearchBase(), phrase));
 }
 
-void TForm1::dictbtnClick() {
+void MainWindow::LookUpInDictionary() {
   const std::string phrase = util::Trim(GetPhrase("Dictionary Search"));
   if (phrase.empty()) return;
   OpenInNewTab(tools::DictionaryAddress(util::DictionaryBase(), phrase));
 }
 
-void TForm1::dictbtnContextPopup() {
+void MainWindow::Translate() {
   const std::string phrase = util::Trim(GetPhrase("Google Translate"));
   if (phrase.empty()) return;
   OpenInNewTab(tools::TranslationAddress(util::TranslateBase(), phrase));
 }
 
-void TForm1::opfilContextPopup() {
+void MainWindow::LaunchSelection() {
   const std::string phrase = util::Trim(GetPhrase("Launch"));
   if (phrase.empty()) return;
-  if (util::IsUrl(phrase)) {
-    OpenInNewTab(phrase);
-  } else {
-    util::LaunchDocument(phrase);
-  }
+  // A command or an existing file is started outside; what is left is an address.
+  if (!util::LaunchCommandOrFile(phrase)) OpenInNewTab(phrase);
 }
 
-void TForm1::Button5ContextPopup() {
-  if (!FindBar1) {
-    FindBar1 = Gtk::make_managed<FindBar>(*this, [this] { return CurrentBrowser; });
-    BottomBars.pack_start(*FindBar1, Gtk::PACK_SHRINK);
+void MainWindow::OpenFindBar() {
+  if (!find_bar_) {
+    find_bar_ = Gtk::make_managed<FindBar>(*this, [this] { return CurrentBrowser(); });
+    ui_.BottomBars.pack_start(*find_bar_, Gtk::PACK_SHRINK);
   }
-  FindBar1->Open();
+  find_bar_->Open();
 }
 
-void TForm1::ConnectLookupButtons() {
-  Button5.signal_clicked().connect([this] { Button5Click(); });
-  OnRightClick(Button5, [this] { Button5ContextPopup(); });
-  dictbtn.signal_clicked().connect([this] { dictbtnClick(); });
-  OnRightClick(dictbtn, [this] { dictbtnContextPopup(); });
-  OnRightClick(opfil, [this] { opfilContextPopup(); });
-  saybtn.signal_clicked().connect([this] { saybtnClick(); });
-  OnRightClick(saybtn, [this] { saybtnContextPopup(); });
+void MainWindow::ConnectLookupButtons() {
+  ui_.SearchButton.signal_clicked().connect([this] { WebSearch(); });
+  OnRightClick(ui_.SearchButton, [this] { OpenFindBar(); });
+  ui_.DictionaryButton.signal_clicked().connect([this] { LookUpInDictionary(); });
+  OnRightClick(ui_.DictionaryButton, [this] { Translate(); });
+  OnRightClick(ui_.OpenFileButton, [this] { LaunchSelection(); });
+  ui_.ReadAloudButton.signal_clicked().connect([this] { ReadAloud(); });
+  OnRightClick(ui_.ReadAloudButton, [this] { NextVoice(); });
 }
 
 }  // namespace app

@@ -18,6 +18,7 @@
 #include "host/webkit_browser.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "util/termination.h"
 #include "util/text.h"
 
 int main(int argc, char* argv[]) {
@@ -44,22 +45,22 @@ int main(int argc, char* argv[]) {
   Gtk::Main::init_gtkmm_internals();
   const std::vector<std::string> args(argv + 1, argv + argc);
 
-  app::TForm1 form(host::MakeWebKitBrowser, args);
+  app::MainWindow window(host::MakeWebKitBrowser, args);
   std::optional<app::InstanceListener> listener;
   if (!unattended) {
     listener.emplace(
         util::ProgramFolder(),
-        [&form](const std::string& handed) {
-          form.OpenInNewTab(handed);
-          form.present();
+        [&window](const std::string& handed) {
+          window.OpenInNewTab(handed);
+          window.present();
         },
         [](const std::string& refusal) { util::ReportMessage(refusal); });
   }
-  dialogs::Tkxgrabstr prompt(&form);
-  dialogs::Tkxfind find(&form);
-  dialogs::Tkxdsply display(find, &form);
-  form.SetDialogs(&prompt, &display, &find);
-  app::GtkPresenter presenter(form);
+  dialogs::PromptDialog prompt(&window);
+  dialogs::FindDialog find(&window);
+  dialogs::TextDisplayWindow display(find, &window);
+  window.SetDialogs(&prompt, &display, &find);
+  app::GtkPresenter presenter(window);
   util::SetMessagePresenter(&presenter);
   Glib::add_exception_handler([] {
     try {
@@ -70,9 +71,11 @@ int main(int argc, char* argv[]) {
       util::ReportMessage(error.what());
     }
   });
+  // Ended by the system (logout, kill): closed as on a close, the session saved.
+  util::OnTerminationSignal([&window] { window.close(); });
   // The program ends when its window has closed.
-  form.signal_hide().connect([] { gtk_main_quit(); });
+  window.signal_hide().connect([] { gtk_main_quit(); });
   gtk_main();
   util::SetMessagePresenter(nullptr);
-  return form.ExitStatus;
+  return window.ExitStatus();
 }

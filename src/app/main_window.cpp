@@ -1,5 +1,8 @@
-// TForm1: construction, layout and the deferred start-up.
+// The main window: construction, layout and the deferred start-up.
 #include "app/main_window.h"
+
+#include "tools/session_keeping.h"
+#include "util/atomic_file.h"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
@@ -29,8 +32,9 @@ constexpr int kPickListTop = 78;  // from the top of the client area
 
 // Compact buttons, so that the toolbar keeps its designed widths.
 constexpr const char* kStyle = R"(
-  #Panel1 button { padding: 1px 3px; min-height: 0; min-width: 0; }
-  #Panel1 { border-bottom: 1px solid alpha(black, 0.2); }
+  #TopBar button { padding: 1px 3px; min-height: 0; min-width: 0; }
+  #TopBar { border-bottom: 1px solid alpha(black, 0.2); }
+  combobox { -GtkComboBox-appears-as-list: 1; }
 )";
 
 Gdk::Rectangle ScreenArea() {
@@ -52,10 +56,8 @@ std::vector<std::string> AddressListItems(const std::string& text) {
 
 }  // namespace
 
-TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
-    : Panel1(Gtk::ORIENTATION_VERTICAL),
-      Edit1(true),
-      factory_(std::move(factory)),
+MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> args)
+    : factory_(std::move(factory)),
       args_(std::move(args)),
       layout_(Gtk::ORIENTATION_VERTICAL),
       top_row_(Gtk::ORIENTATION_HORIZONTAL),
@@ -71,20 +73,17 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   switching_pages_ = true;  // the strip changes pages by itself while it is built
   BuildTopBar();
   BuildPageArea();
-  StatusBar1.set_size_request(-1, kStatusBarHeight);
-  layout_.pack_start(Panel1, Gtk::PACK_SHRINK);
-  layout_.pack_start(PageArea, Gtk::PACK_EXPAND_WIDGET);
-  layout_.pack_start(BottomBars, Gtk::PACK_SHRINK);
-  layout_.pack_start(StatusBar1, Gtk::PACK_SHRINK);
+  ui_.StatusBar.set_size_request(-1, kStatusBarHeight);
+  layout_.pack_start(ui_.TopBar, Gtk::PACK_SHRINK);
+  layout_.pack_start(ui_.PageArea, Gtk::PACK_EXPAND_WIDGET);
+  layout_.pack_start(ui_.BottomBars, Gtk::PACK_SHRINK);
+  layout_.pack_start(ui_.StatusBar, Gtk::PACK_SHRINK);
   add(layout_);
   show_all();
-  for (int n = 1; n <= kSlotCount; ++n) {
-    TabSheet[n].hide();
-    TabScroll[n] = -1;
-  }
-  GroupBox1.hide();
-  BitBtn2.set_sensitive(false);
-  CurrentBrowser = &CppWebBrowser(1);
+  for (auto& tab : tabs_) tab->Page().hide();
+  ui_.PickListFrame.hide();
+  ui_.StopButton.set_sensitive(false);
+  current_ = &TabAt(1);
   switching_pages_ = false;
 
   const Gdk::Rectangle screen = ScreenArea();
@@ -93,41 +92,41 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   move(screen.get_x() + (screen.get_width() - size.width) / 2,
        screen.get_y() + (screen.get_height() - size.height) / 2);
 
-  signal_delete_event().connect([this](GdkEventAny*) { return !FormCloseQuery(); });
+  signal_delete_event().connect([this](GdkEventAny*) { return !QueryClose(); });
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         if (RunShortcut(event->keyval, static_cast<GdkModifierType>(event->state))) return true;
-        return AppMessage(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
+        return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
       },
       false);
   signal_scroll_event().connect(
       [this](GdkEventScroll* event) {
-        return AppMessage(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
+        return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
       },
       false);
-  PageControl1.signal_size_allocate().connect([this](Gtk::Allocation&) { FormResize(); });
+  ui_.TabStrip.signal_size_allocate().connect([this](Gtk::Allocation&) { FitPickListToPage(); });
 
-  Timer[1].SetInterval(500);
-  Timer[1].OnTimer = [this] { Timer1Timer(); };
-  Timer[1].Start();
-  Timer[2].SetInterval(70);
-  Timer[2].OnTimer = [this] { Timer2Timer(); };
-  Timer[3].SetInterval(5000);
-  Timer[3].OnTimer = [this] { Timer3Timer(); };
-  Timer[4].SetInterval(5000);
-  Timer[4].OnTimer = [this] { Timer4Timer(); };
-  Timer[5].SetInterval(200);
-  Timer[5].OnTimer = [this] { Timer5Timer(); };
-  Timer[6].SetInterval(500);
-  Timer[6].OnTimer = [this] { Timer6Timer(); };
-  Timer[5].Start();
+  timers_.BusyIndicatorTimer.SetInterval(500);
+  timers_.BusyIndicatorTimer.OnTimer = [this] { UpdateBusyIndicator(); };
+  timers_.BusyIndicatorTimer.Start();
+  timers_.StringsTimer.SetInterval(70);
+  timers_.StringsTimer.OnTimer = [this] { RunStringsPickList(); };
+  timers_.SnapshotTimer.SetInterval(5000);
+  timers_.SnapshotTimer.OnTimer = [this] { OnSnapshotDue(); };
+  timers_.PrintTimer.SetInterval(5000);
+  timers_.PrintTimer.OnTimer = [this] { OnPrintDue(); };
+  timers_.StartupTimer.SetInterval(200);
+  timers_.StartupTimer.OnTimer = [this] { RunStartup(); };
+  timers_.ScrollRestoreTimer.SetInterval(500);
+  timers_.ScrollRestoreTimer.OnTimer = [this] { RestoreScrollPosition(); };
+  timers_.StartupTimer.Start();
 
   ConnectStringsTool();
   ConnectLookupButtons();
   ConnectPageTools();
 }
 
-void TForm1::SetWindowIcon() {
+void MainWindow::SetWindowIcon() {
   kxbrowser_resources_get_resource();  // the artwork compiled into the program
   try {
     set_icon(Gdk::Pixbuf::create_from_resource("/kxbrowser/kxbrowser.svg", 64, 64));
@@ -136,13 +135,16 @@ void TForm1::SetWindowIcon() {
   }
 }
 
-TForm1::~TForm1() {
-  for (auto& timer : Timer) timer.Stop();
+MainWindow::~MainWindow() {
+  for (WindowTimer* timer : {&timers_.BusyIndicatorTimer, &timers_.StringsTimer, &timers_.SnapshotTimer, &timers_.PrintTimer,
+                             &timers_.StartupTimer, &timers_.ScrollRestoreTimer, &timers_.UnattendedDeadline}) {
+    timer->Stop();
+  }
   // Pages leave the strip before their widgets and tab labels are destroyed.
-  for (int n = 1; n <= kSlotCount; ++n) PageControl1.remove(TabSheet[n]);
+  for (auto& tab : tabs_) ui_.TabStrip.remove(tab->Page());
 }
 
-void TForm1::SetupButton(Gtk::Button& button, const char* caption, const char* icon,
+void MainWindow::SetupButton(Gtk::Button& button, const char* caption, const char* icon,
                          const char* hint, int width) {
   if (caption) button.set_label(caption);
   if (icon) {
@@ -156,7 +158,7 @@ void TForm1::SetupButton(Gtk::Button& button, const char* caption, const char* i
   button_row_.pack_start(button, Gtk::PACK_SHRINK);
 }
 
-void TForm1::OnRightClick(Gtk::Button& button, std::function<void()> action) {
+void MainWindow::OnRightClick(Gtk::Button& button, std::function<void()> action) {
   button.signal_button_press_event().connect(
       [action = std::move(action)](GdkEventButton* event) {
         if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
@@ -166,93 +168,93 @@ void TForm1::OnRightClick(Gtk::Button& button, std::function<void()> action) {
       false);
 }
 
-void TForm1::BuildTopBar() {
-  Panel1.set_name("Panel1");
-  Panel1.set_size_request(-1, kTopBarHeight);
-  Edit1.set_entry_text_column(0);
-  Edit1.set_tooltip_text(
+void MainWindow::BuildTopBar() {
+  ui_.TopBar.set_name("TopBar");
+  ui_.TopBar.set_size_request(-1, kTopBarHeight);
+  ui_.AddressBox.set_entry_text_column(0);
+  ui_.AddressBox.set_tooltip_text(
       "Ctrl+Enter .COM\nCtrl+Alt+Enter .BIZ\nAlt+Enter .CO.UK\nCtrl+Shift+Enter .ORG\n"
       "Shift+Enter .ORG.UK\nAlt+Shift+Enter .NET\nEsc Restore Current URL");
-  // Edit1 spans the bar less 13 pixels: 4 on the left, 9 on the right.
-  Edit1.set_margin_start(4);
-  Edit1.set_margin_end(9);
-  Edit1.set_margin_top(3);
-  top_row_.pack_start(Edit1, Gtk::PACK_EXPAND_WIDGET);
-  Panel1.pack_start(top_row_, Gtk::PACK_SHRINK);
+  // The address box spans the bar less 13 pixels: 4 on the left, 9 on the right.
+  ui_.AddressBox.set_margin_start(4);
+  ui_.AddressBox.set_margin_end(9);
+  ui_.AddressBox.set_margin_top(3);
+  top_row_.pack_start(ui_.AddressBox, Gtk::PACK_EXPAND_WIDGET);
+  ui_.TopBar.pack_start(top_row_, Gtk::PACK_SHRINK);
 
   button_row_.set_margin_start(4);
   button_row_.set_margin_top(2);
-  SetupButton(Button1, "Go", "go-jump", "Right-Click for Page Source", 45);
-  SetupButton(Button2, nullptr, "go-previous", "Go to Previous Page\nRight-Click to Top of Page", 25);
-  SetupButton(Button3, nullptr, "go-next", "Go to Next Page\nRight-Click to go to Bottom of Page",
+  SetupButton(ui_.GoButton, "Go", "go-jump", "Right-Click for Page Source", 45);
+  SetupButton(ui_.BackButton, nullptr, "go-previous", "Go to Previous Page\nRight-Click to Top of Page", 25);
+  SetupButton(ui_.ForwardButton, nullptr, "go-next", "Go to Next Page\nRight-Click to go to Bottom of Page",
               25);
-  SetupButton(Button4, "Home", "go-home", "Right-Click to Go to\nFirst Page of this Session", 61);
-  SetupButton(BitBtn4, nullptr, "user-bookmarks",
+  SetupButton(ui_.HomeButton, "Home", "go-home", "Right-Click to Go to\nFirst Page of this Session", 61);
+  SetupButton(ui_.FavouritesButton, nullptr, "user-bookmarks",
               "Favourite Websites\nRight-Click to Save Page as File(s)", 25);
-  SetupButton(BitBtn5, "Add Favs.", "bookmark-new",
+  SetupButton(ui_.AddFavouriteButton, "Add Favs.", "bookmark-new",
               "Add to Favourites\nRight-Click to Set as Default Browser", 76);
-  SetupButton(BitBtn3, nullptr, "document-open-recent", "History of Unique\nWebsites Visited", 25);
-  SetupButton(BitBtn6, "Strings", "accessories-text-editor",
+  SetupButton(ui_.HistoryButton, nullptr, "document-open-recent", "History of Unique\nWebsites Visited", 25);
+  SetupButton(ui_.StringsButton, "Strings", "accessories-text-editor",
               "View/Edit Strings that are\nTyped into Web Pages\nwhen F9 is Pressed\n"
               "over an Input Field.\nUp/Down/Enter to Pick,\nEscape to Close the List.\n"
               "Strings are Stored Scrambled\nbeside the Program.",
               65);
   // The Stop button leaves room at its left for the activity clip.
   Gtk::Box* stop_box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-  stop_box->pack_start(Animate1, Gtk::PACK_SHRINK, 2);
+  stop_box->pack_start(ui_.BusyAnimation, Gtk::PACK_SHRINK, 2);
   auto* stop_label = Gtk::make_managed<Gtk::Label>("Stop");
   stop_box->pack_start(*stop_label, Gtk::PACK_SHRINK, 2);
-  BitBtn2.add(*stop_box);
-  BitBtn2.set_size_request(64, 25);
-  button_row_.pack_start(BitBtn2, Gtk::PACK_SHRINK);
-  SetupButton(prtbtn, nullptr, "document-print-preview",
+  ui_.StopButton.add(*stop_box);
+  ui_.StopButton.set_size_request(64, 25);
+  button_row_.pack_start(ui_.StopButton, Gtk::PACK_SHRINK);
+  SetupButton(ui_.PrintButton, nullptr, "document-print-preview",
               "Print Preview\nRight-Click to Snapshot an Image", 25);
-  SetupButton(saybtn, nullptr, "audio-volume-high",
+  SetupButton(ui_.ReadAloudButton, nullptr, "audio-volume-high",
               "Read Out Selected Text\nRight-Click to Change Voice Used", 25);
-  SetupButton(opfil, nullptr, "document-open",
+  SetupButton(ui_.OpenFileButton, nullptr, "document-open",
               "Open an HTML Document\nRight-Click to Launch Selected Text", 25);
-  SetupButton(dictbtn, nullptr, "accessories-dictionary",
+  SetupButton(ui_.DictionaryButton, nullptr, "accessories-dictionary",
               "Look Up Highlighted\nWord in Dictionary/Thesaurus.\nRight-Click to Google\n"
               "Translate Selected Text.",
               25);
-  SetupButton(Button5, nullptr, "edit-find", "Google Search\nRight-Click to Search this Page", 25);
-  silent.set_label("Silent");
-  silent.set_tooltip_text("Prevent Dialog Boxes");
-  silent.set_active(true);
-  silent.set_margin_start(4);
-  button_row_.pack_start(silent, Gtk::PACK_SHRINK);
-  BitBtn1.set_image_from_icon_name("window-close", Gtk::ICON_SIZE_SMALL_TOOLBAR);
-  BitBtn1.set_tooltip_text("Close Tab/Browser\nRight-Click to Re-open Last Closed Tab");
-  BitBtn1.set_size_request(25, 25);
-  BitBtn1.set_margin_end(4);
-  button_row_.pack_end(BitBtn1, Gtk::PACK_SHRINK);  // anchored to the right
-  Panel1.pack_start(button_row_, Gtk::PACK_SHRINK);
+  SetupButton(ui_.SearchButton, nullptr, "edit-find", "Google Search\nRight-Click to Search this Page", 25);
+  ui_.SilentCheck.set_label("Silent");
+  ui_.SilentCheck.set_tooltip_text("Prevent Dialog Boxes");
+  ui_.SilentCheck.set_active(true);
+  ui_.SilentCheck.set_margin_start(4);
+  button_row_.pack_start(ui_.SilentCheck, Gtk::PACK_SHRINK);
+  ui_.CloseTabButton.set_image_from_icon_name("window-close", Gtk::ICON_SIZE_SMALL_TOOLBAR);
+  ui_.CloseTabButton.set_tooltip_text("Close Tab/Browser\nRight-Click to Re-open Last Closed Tab");
+  ui_.CloseTabButton.set_size_request(25, 25);
+  ui_.CloseTabButton.set_margin_end(4);
+  button_row_.pack_end(ui_.CloseTabButton, Gtk::PACK_SHRINK);  // anchored to the right
+  ui_.TopBar.pack_start(button_row_, Gtk::PACK_SHRINK);
 
-  Button1.signal_clicked().connect([this] { Button1Click(); });
-  Button2.signal_clicked().connect([this] { Button2Click(); });
-  Button3.signal_clicked().connect([this] { Button3Click(); });
-  Button4.signal_clicked().connect([this] { Button4Click(); });
-  BitBtn2.signal_clicked().connect([this] { BitBtn2Click(); });
-  opfil.signal_clicked().connect([this] { opfilClick(); });
-  silent.signal_toggled().connect([this] { silentClick(); });
-  OnRightClick(Button2, [this] { Button2ContextPopup(); });
-  OnRightClick(Button3, [this] { Button3ContextPopup(); });
-  OnRightClick(Button4, [this] { Button4ContextPopup(); });
-  BitBtn1.signal_clicked().connect([this] { BitBtn1Click(); });
-  OnRightClick(BitBtn1, [this] { BitBtn1ContextPopup(); });
-  BitBtn3.signal_clicked().connect([this] { BitBtn3Click(); });
-  BitBtn4.signal_clicked().connect([this] { BitBtn4Click(); });
-  BitBtn5.signal_clicked().connect([this] { BitBtn5Click(); });
-  OnRightClick(BitBtn5, [this] { BitBtn5ContextPopup(); });
+  ui_.GoButton.signal_clicked().connect([this] { GoToTypedAddress(); });
+  ui_.BackButton.signal_clicked().connect([this] { GoBack(); });
+  ui_.ForwardButton.signal_clicked().connect([this] { GoForward(); });
+  ui_.HomeButton.signal_clicked().connect([this] { GoHome(); });
+  ui_.StopButton.signal_clicked().connect([this] { StopLoading(); });
+  ui_.OpenFileButton.signal_clicked().connect([this] { OpenHtmlDocument(); });
+  ui_.SilentCheck.signal_toggled().connect([this] { ApplySilent(); });
+  OnRightClick(ui_.BackButton, [this] { ScrollPageToTop(); });
+  OnRightClick(ui_.ForwardButton, [this] { ScrollPageToBottom(); });
+  OnRightClick(ui_.HomeButton, [this] { GoToFirstPage(); });
+  ui_.CloseTabButton.signal_clicked().connect([this] { CloseTabOrProgram(); });
+  OnRightClick(ui_.CloseTabButton, [this] { ReopenLowestClosedTab(); });
+  ui_.HistoryButton.signal_clicked().connect([this] { ShowHistory(); });
+  ui_.FavouritesButton.signal_clicked().connect([this] { ShowFavourites(); });
+  ui_.AddFavouriteButton.signal_clicked().connect([this] { AddFavourite(); });
+  OnRightClick(ui_.AddFavouriteButton, [this] { MakeDefaultBrowser(); });
 
-  Gtk::Entry* entry = Edit1.get_entry();
+  Gtk::Entry* entry = ui_.AddressBox.get_entry();
   entry->signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         if (event->keyval == GDK_KEY_Escape) {
-          Edit1Escape();
+          RestoreCurrentAddress();
           return true;
         }
-        return Edit1KeyDown(event->keyval, static_cast<Gdk::ModifierType>(event->state));
+        return OnAddressEnter(event->keyval, static_cast<Gdk::ModifierType>(event->state));
       },
       false);
   entry->signal_button_press_event().connect(
@@ -264,118 +266,135 @@ void TForm1::BuildTopBar() {
       false);
 }
 
-void TForm1::BuildPageArea() {
-  PageControl1.set_tab_pos(Gtk::POS_BOTTOM);
-  PageControl1.set_scrollable(true);
-  PageControl1.set_can_focus(false);
-  PageControl1.set_tooltip_text("Right-Click for New Tab");
+void MainWindow::BuildPageArea() {
+  ui_.TabStrip.set_tab_pos(Gtk::POS_BOTTOM);
+  ui_.TabStrip.set_scrollable(true);
+  ui_.TabStrip.set_can_focus(false);
+  ui_.TabStrip.set_tooltip_text("Right-Click for New Tab");
+  tabs_.reserve(kSlotCount);
   for (int n = 1; n <= kSlotCount; ++n) {
-    browsers_[n] = factory_();
-    host::BrowserControl& browser = *browsers_[n];
-    browser.Tag = n;
-    ConnectBrowser(browser);
-    TabSheet[n].set_name("TabSheet" + std::to_string(n));
-    TabSheet[n].set_orientation(Gtk::ORIENTATION_VERTICAL);
-    TabSheet[n].pack_start(browser.Widget(), Gtk::PACK_EXPAND_WIDGET);
-    SetTabCaption(n, "TabSheet" + std::to_string(n));
-    SetHighlight(n, true);
-    PageControl1.append_page(TabSheet[n], TabLabel[n]);
+    tabs_.push_back(std::make_unique<Tab>(n, factory_()));
+    Tab& tab = *tabs_.back();
+    ConnectTab(tab);
+    tab.SetCaption("TabSheet" + std::to_string(n));
+    tab.SetHighlight(true);
+    ui_.TabStrip.append_page(tab.Page(), tab.Label());
   }
-  PageControl1.signal_switch_page().connect(
+  ui_.TabStrip.signal_switch_page().connect(
       [this](Gtk::Widget*, guint) {
-        if (!switching_pages_) PageControl1Changing();
+        if (!switching_pages_) OnTabChanging();
       },
       false);
-  PageControl1.signal_switch_page().connect(
+  ui_.TabStrip.signal_switch_page().connect(
       [this](Gtk::Widget*, guint) {
-        if (!switching_pages_) PageControl1Change();
+        if (!switching_pages_) OnTabChanged();
       },
       true);
-  PageControl1.signal_button_press_event().connect(
+  ui_.TabStrip.signal_button_press_event().connect(
       [this](GdkEventButton* event) {
         if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
-        PageControl1ContextPopup();
+        NewTabOnHomePage();
         return true;
       },
       false);
-  PageArea.add(PageControl1);
+  ui_.PageArea.add(ui_.TabStrip);
 
-  GroupBox1.set_label(" Pick a String to Type in :-    ");
-  GroupBox1.set_halign(Gtk::ALIGN_START);
-  GroupBox1.set_valign(Gtk::ALIGN_START);
-  GroupBox1.set_margin_top(kPickListTop - kTopBarHeight);
-  ListBox1.set_tooltip_text("Press Escape to Close or\nUp/Down/Enter to Select");
-  ListBox1Scroller.add(ListBox1);
-  GroupBox1.add(ListBox1Scroller);
-  PageArea.add_overlay(GroupBox1);
+  ui_.PickListFrame.set_label(" Pick a String to Type in :-    ");
+  ui_.PickListFrame.set_halign(Gtk::ALIGN_START);
+  ui_.PickListFrame.set_valign(Gtk::ALIGN_START);
+  ui_.PickListFrame.set_margin_top(kPickListTop - kTopBarHeight);
+  ui_.PickList.set_tooltip_text("Press Escape to Close or\nUp/Down/Enter to Select");
+  ui_.PickListScroller.add(ui_.PickList);
+  ui_.PickListFrame.add(ui_.PickListScroller);
+  ui_.PageArea.add_overlay(ui_.PickListFrame);
 }
 
-void TForm1::ConnectBrowser(host::BrowserControl& browser) {
-  browser.OnStatusTextChange = [this](host::BrowserControl& sender, const std::string& text) {
-    CppWebBrowser1StatusTextChange(sender, text);
-  };
-  browser.OnTitleChange = [this](host::BrowserControl& sender, const std::string& title) {
-    CppWebBrowser1TitleChange(sender, title);
-  };
-  browser.OnNewWindow2 = [this](host::BrowserControl& sender) {
-    return CppWebBrowser1NewWindow2(sender);
-  };
-  browser.OnDocumentComplete = [this](host::BrowserControl& sender, const std::string& address) {
-    CppWebBrowser1DocumentComplete(sender, address);
-  };
-  browser.OnCloseRequest = [this](host::BrowserControl& sender) { CloseRequestedBy(sender); };
-  ConnectDownloadEvents(browser);  // downloads.cpp
-  browser.OnProgressChange = [this](host::BrowserControl& sender, double progress) {
-    CppWebBrowser1ProgressChange(sender, progress);
-  };
+void MainWindow::ConnectTab(Tab& tab) {
+  tab.signal_status_text().connect(sigc::mem_fun(*this, &MainWindow::OnStatusText));
+  tab.signal_title().connect(sigc::mem_fun(*this, &MainWindow::OnTitleChange));
+  tab.signal_new_window().connect(sigc::mem_fun(*this, &MainWindow::OnNewWindow));
+  tab.signal_document_complete().connect(sigc::mem_fun(*this, &MainWindow::OnDocumentComplete));
+  tab.signal_close_request().connect(sigc::mem_fun(*this, &MainWindow::CloseRequestedBy));
+  tab.signal_progress().connect(sigc::mem_fun(*this, &MainWindow::OnLoadProgress));
+  downloads_.Watch(tab.Browser());
+  ConnectSessionAutosave(tab);
 }
 
-int TForm1::SlotOf(const host::BrowserControl& browser) const {
-  const int n = browser.Tag;
-  return n >= 1 && n <= kSlotCount && browsers_[n].get() == &browser ? n : 0;
-}
-
-int TForm1::ActiveSlot() {
-  const int page = PageControl1.get_current_page();
+int MainWindow::ActiveSlot() {
+  const int page = ui_.TabStrip.get_current_page();
   return page >= 0 && page < kSlotCount ? page + 1 : 0;
 }
 
-void TForm1::FormResize() {
-  if (!CurrentBrowser) return;
-  const int w = CurrentBrowser->Widget().get_allocated_width();
-  const int h = CurrentBrowser->Widget().get_allocated_height();
+bool MainWindow::ConfirmCloseWithDownloads() {
+  std::vector<host::BrowserControl*> browsers;
+  for (auto& tab : tabs_) browsers.push_back(&tab->Browser());
+  return downloads_.ConfirmClose(browsers);
+}
+
+void MainWindow::ShowStatus(const std::string& text) {
+  ui_.StatusBar.remove_all_messages();
+  ui_.StatusBar.push(text);
+}
+
+void MainWindow::ShowTabPage(int slot) {
+  slots_.Show(slot);
+  TabAt(slot).Page().show();
+}
+
+void MainWindow::HideTabPage(int slot) {
+  slots_.Close(slot);
+  TabAt(slot).Page().hide();
+}
+
+void MainWindow::SetStripPageQuietly(int slot) {
+  switching_pages_ = true;
+  ui_.TabStrip.set_current_page(slot - 1);
+  switching_pages_ = false;
+}
+
+void MainWindow::FitPickListToPage() {
+  if (!current_) return;
+  const int w = CurrentBrowser()->Widget().get_allocated_width();
+  const int h = CurrentBrowser()->Widget().get_allocated_height();
   const int left = w / 2 - 9;
-  GroupBox1.set_margin_start(std::max(left, 0));
-  GroupBox1.set_size_request(std::max(w / 2 - 9, 30), std::max(h - 27, 40));
-  ListBox1Scroller.set_size_request(std::max(w / 2 - 9, 30) - 16, std::max(h - 27, 40) - 27);
+  ui_.PickListFrame.set_margin_start(std::max(left, 0));
+  ui_.PickListFrame.set_size_request(std::max(w / 2 - 9, 30), std::max(h - 27, 40));
+  ui_.PickListScroller.set_size_request(std::max(w / 2 - 9, 30) - 16, std::max(h - 27, 40) - 27);
 }
 
-void TForm1::SetAddressList(std::vector<std::string> items) {
-  std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
-    return util::LowerCase(a) < util::LowerCase(b);
-  });
-  address_list_ = std::move(items);
-  Edit1.remove_all();
-  for (const auto& item : address_list_) Edit1.append(item);
+void MainWindow::SetAddressList(std::vector<std::string> items) {
+  // Each name's sort key is made once, not at every comparison.
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(util::LowerCase(items[i]), i);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  address_list_.clear();
+  address_list_.reserve(items.size());
+  for (const auto& key : keys) address_list_.push_back(std::move(items[key.second]));
+  // The drop-down shows its names as a list (see kStyle): as a menu, every name added would
+  // cost more the longer the list, and a long list would freeze the start-up.
+  ui_.AddressBox.remove_all();
+  for (const auto& item : address_list_) ui_.AddressBox.append(item);
 }
 
-void TForm1::CreateStringsFile(const std::string& start) {
+void MainWindow::CreateStringsFile(const std::string& start) {
   // The owner's full name from the password database ("Unknown" when it has none).
   const std::string real_name = g_get_real_name();
   const std::string owner = real_name == "Unknown" ? "" : real_name;
   const std::string organisation = util::GetEnvValue("ORGANIZATION");
-  util::WriteTextFile(StringsFile, owner.empty() && organisation.empty()
+  util::WriteTextFile(strings_file_, owner.empty() && organisation.empty()
                                        ? start
                                        : owner + "\r\n" + organisation);
 }
 
-std::string TForm1::StartAddressFromCommandLine(const std::string& session_text) const {
+std::string MainWindow::StartAddressFromCommandLine(const std::string& session_text) const {
   if (!args_.empty()) return CommandLineAddress(args_);
   if (!session_text.empty()) return ParseSession(session_text).address;
   return util::StartPage();
 }
 
-void TForm1::RestoreSession(const std::string& session_text, const std::string& start,
+void MainWindow::RestoreSession(const std::string& session_text, const std::string& start,
                             bool& matched) {
   const Session session = ParseSession(session_text);
   int left = 0, top = 0, width = 0, height = 0;
@@ -385,47 +404,43 @@ void TForm1::RestoreSession(const std::string& session_text, const std::string& 
   resize(std::max(session.geometry.width.value_or(width), 1),
          std::max(session.geometry.height.value_or(height), 1));
 
-  for (const SessionTab& tab : session.tabs) {
-    TabSheet[tab.slot].show();
-    TabUrl[tab.slot] = tab.url;
-    TabTitle[tab.slot] = tab.title;
-    TabScroll[tab.slot] = tab.scroll;
-    SetTabCaption(tab.slot, MakeTabCaption(tab.title));
-    if (util::EqualsNoCase(tab.url, start)) {
-      switching_pages_ = true;
-      PageControl1.set_current_page(tab.slot - 1);
-      switching_pages_ = false;
-      CurrentBrowser = &CppWebBrowser(tab.slot);
+  for (const SessionTab& saved : session.tabs) {
+    if (!tools::TabSlots::Valid(saved.slot)) continue;
+    Tab& tab = TabAt(saved.slot);
+    ShowTabPage(saved.slot);
+    tab.SetUrl(saved.url);
+    tab.SetTitle(saved.title);
+    tab.SetSavedScroll(saved.scroll);
+    tab.SetCaption(tools::TabCaptionFor(saved.title));
+    if (util::EqualsNoCase(saved.url, start)) {
+      SetStripPageQuietly(saved.slot);
+      current_ = &tab;
       matched = true;
     }
   }
 }
 
-void TForm1::Timer5Timer() {
-  Timer[5].Stop();
-  for (int n = 1; n <= kSlotCount; ++n) {
-    TabUrl[n].clear();
-    TabTitle[n].clear();
-    TabScroll[n] = -1;
-    CppWebBrowser(n).Tag = n;
-  }
-  CurrentBrowser = &CppWebBrowser(1);
+void MainWindow::RunStartup() {
+  timers_.StartupTimer.Stop();
+  for (auto& tab : tabs_) tab->Forget();
+  current_ = &TabAt(1);
   PlayAnimation("unsure");
 
   const std::string program = util::ProgramPath();
-  HistoryFile = util::ChangeFileExt(program, ".html");
-  FavouritesFile = util::ProgramFolder() + "KXFAVBRO.html";
-  StringsFile = util::ChangeFileExt(program, ".txt");
-  SessionFile = util::ChangeFileExt(program, ".url");
-  AddressListFile = util::ChangeFileExt(program, ".qwd");
-  host::SetScriptFreeFiles({HistoryFile, FavouritesFile});
+  site_lists_.SetFiles(util::ChangeFileExt(program, ".html"), util::ProgramFolder() + "KXFAVBRO.html");
+  strings_file_ = util::ChangeFileExt(program, ".txt");
+  session_file_ = util::ChangeFileExt(program, ".url");
+  address_list_file_ = util::ChangeFileExt(program, ".qwd");
+  host::SetScriptFreeFiles({HistoryFile(), FavouritesFile()});
 
-  SetAddressList(AddressListItems(util::ReadTextFile(AddressListFile)));
-  const std::string session_text = util::ReadTextFile(SessionFile);
+  SetAddressList(AddressListItems(util::ReadTextFile(address_list_file_)));
+  util::RemoveStaleTemporaries(session_file_);  // left by a kill during a save
+  session_may_be_replaced_ = tools::MayReplaceSessionFile(session_file_).allowed;
+  const std::string session_text = util::ReadTextFile(session_file_);
   std::string start = StartAddressFromCommandLine(session_text);
-  FirstPage = start;
+  first_page_ = start;
   if (!IsUnattendedRequest(start)) ObtainVoices();  // nothing speaks in an unattended run
-  if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(StringsFile)) {
+  if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(strings_file_)) {
     CreateStringsFile(start);
   }
 
@@ -435,14 +450,14 @@ void TForm1::Timer5Timer() {
 
   bool matched = false;
   if (!session_text.empty()) RestoreSession(session_text, start, matched);
-  silentClick();
+  ApplySilent();
   if (matched) {
-    Edit1.get_entry()->set_text(start);
-    Button1Click();
+    ui_.AddressBox.get_entry()->set_text(start);
+    GoToTypedAddress();
   } else {
     OpenInNewTab(start);
   }
-  FormResize();
+  FitPickListToPage();
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
-// TForm1: the main window. A top bar of tools, the tab strip of 100 slots (each one tab page and
-// its browser control), the status bar, and the handlers that tie them together.
+// The main window: a top bar of tools, the tab strip of 100 slots (one Tab each), the status bar,
+// and the handlers that tie them together.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -16,23 +16,27 @@
 #include <gtkmm/statusbar.h>
 #include <gtkmm/window.h>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/animation.h"
+#include "app/downloads.h"
 #include "app/key_filter.h"
+#include "app/site_lists.h"
 #include "app/slot_array.h"
+#include "app/tab.h"
 #include "app/window_timer.h"
 #include "host/browser_control.h"
 #include "host/speech_voice.h"
+#include "tools/session_keeping.h"
+#include "tools/tab_slots.h"
 
 namespace dialogs {
-class Tkxgrabstr;
-class Tkxdsply;
-class Tkxfind;
+class PromptDialog;
+class TextDisplayWindow;
+class FindDialog;
 }  // namespace dialogs
 
 namespace app {
@@ -42,60 +46,95 @@ class FindBar;
 inline constexpr const char* kMainCaption = "VE Dadad Uduzovu";
 inline constexpr const char* kCaptionPrefix = "KX Browser - ";
 
-class TForm1 : public Gtk::Window {
+class MainWindow : public Gtk::Window {
  public:
   // args: the command-line arguments after the program name.
-  TForm1(host::BrowserFactory factory, std::vector<std::string> args);
-  ~TForm1() override;
+  MainWindow(host::BrowserFactory factory, std::vector<std::string> args);
+  ~MainWindow() override;
 
-  // --- Controls -------------------------------------------------------------------------------
-  Gtk::Box Panel1;
-  Gtk::ComboBoxText Edit1;
-  Gtk::Button Button1, Button2, Button3, Button4, Button5;
-  Gtk::Button BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6;
-  Gtk::Button prtbtn, saybtn, opfil, dictbtn;
-  Gtk::CheckButton silent;
-  Animation Animate1;
-  Gtk::Overlay PageArea;
-  Gtk::Notebook PageControl1;
-  SlotArray<Gtk::Box> TabSheet;
-  SlotArray<Gtk::Label> TabLabel;  // shows the caption with "&&" as "&"
-  Gtk::Box BottomBars{Gtk::ORIENTATION_VERTICAL};  // bars above the status bar (find bar, …)
-  Gtk::Statusbar StatusBar1;
-  Gtk::Frame GroupBox1;
-  Gtk::ScrolledWindow ListBox1Scroller;
-  Gtk::ListBox ListBox1;
-  // Timer1 … Timer6 are Timer[1] … Timer[6].
-  std::array<WindowTimer, 7> Timer;
+  // The window's widgets, reachable for the program entry and for tests that drive them.
+  struct Controls {
+    Gtk::Box TopBar{Gtk::ORIENTATION_VERTICAL};
+    Gtk::ComboBoxText AddressBox{true};
+    Gtk::Button GoButton, BackButton, ForwardButton, HomeButton, SearchButton;
+    Gtk::Button CloseTabButton, StopButton, HistoryButton, FavouritesButton, AddFavouriteButton,
+        StringsButton;
+    Gtk::Button PrintButton, ReadAloudButton, OpenFileButton, DictionaryButton;
+    Gtk::CheckButton SilentCheck;
+    Animation BusyAnimation;
+    Gtk::Overlay PageArea;
+    Gtk::Notebook TabStrip;
+    Gtk::Box BottomBars{Gtk::ORIENTATION_VERTICAL};  // bars above the status bar (find bar, …)
+    Gtk::Statusbar StatusBar;
+    Gtk::Frame PickListFrame;
+    Gtk::ScrolledWindow PickListScroller;
+    Gtk::ListBox PickList;
+  };
+  Controls& Ui() { return ui_; }
 
-  // --- State ----------------------------------------------------------------------------------
-  SlotArray<std::string> TabUrl;
-  SlotArray<std::string> TabTitle;
-  SlotArray<int> TabScroll;
-  SlotArray<bool> TabHighlighted;
-  host::BrowserControl* CurrentBrowser = nullptr;
-  std::string FirstPage;
-  std::string HistoryFile, FavouritesFile, StringsFile, SessionFile, AddressListFile;
-  std::string SnapshotFile;
-  int SnapshotWidth = 0, SnapshotHeight = 0, SnapshotLeft = 0, SnapshotTop = 0;
-  int PageScrollHeight = 0, PageScrollWidth = 0;
-  bool PrintMode = false, SnapshotInProgress = false, CloseTabRequested = false;
-  int ExitStatus = 0;  // the program's exit status: 1 after an unattended run failed
-  std::string PrinterName;
-  // Windows that stop key rerouting while they are on screen (set by whoever creates them).
-  Gtk::Window* TextDisplayWindow = nullptr;
-  Gtk::Window* PromptWindow = nullptr;
+  // The window's timers.
+  struct Timers {
+    WindowTimer BusyIndicatorTimer;  // every 500 ms: the Stop button and the busy clip follow the page
+    WindowTimer StringsTimer;        // 70 ms after F9: the strings pick list
+    WindowTimer SnapshotTimer;       // an unattended snapshot (or the end of a print run) is due
+    WindowTimer PrintTimer;          // an unattended print is due
+    WindowTimer StartupTimer;        // 200 ms after construction: the deferred start-up
+    WindowTimer ScrollRestoreTimer;  // 500 ms after a page completes: its saved scroll position
+    WindowTimer UnattendedDeadline;  // ends an unattended run still going after its deadline
+    WindowTimer SessionSaveTimer;    // a changed session is due to be saved (session_autosave.cpp)
+  };
+  Timers& Clock() { return timers_; }
 
-  // --- Slots ----------------------------------------------------------------------------------
-  // The browser of slot n (1 … 100).
-  host::BrowserControl& CppWebBrowser(int slot) { return *browsers_[slot]; }
-  int SlotOf(const host::BrowserControl& browser) const;
-  bool SlotShown(int slot) { return TabSheet[slot].get_visible(); }
+  // --- What the window knows --------------------------------------------------------------------
+  const std::string& FirstPage() const { return first_page_; }
+  const std::string& HistoryFile() const { return site_lists_.HistoryFile(); }
+  const std::string& FavouritesFile() const { return site_lists_.FavouritesFile(); }
+  const std::string& SessionFile() const { return session_file_; }
+  const std::string& SnapshotFile() const { return snapshot_file_; }
+  void SetSnapshotFile(const std::string& file) { snapshot_file_ = file; }
+  int SnapshotWidth() const { return snapshot_width_; }
+  int SnapshotHeight() const { return snapshot_height_; }
+  int SnapshotLeft() const { return snapshot_left_; }
+  int SnapshotTop() const { return snapshot_top_; }
+  // A snapshot request with a delay of 0 or less waits for the page to finish loading.
+  bool SnapshotWhenLoaded() const { return snapshot_when_loaded_; }
+  const std::string& LastSnapshotArea() const { return last_snapshot_area_; }
+  int ExitStatus() const { return exit_status_; }  // 1 after an unattended run failed
+  const std::string& ChosenString() const { return chosen_string_; }
+  bool StringsBusy() const { return strings_busy_; }  // a pick-and-type run is in progress
+  const std::string& LastPhrase() const { return last_phrase_; }
+  FindBar* PageFindBar() const { return find_bar_; }  // made on first use
+  host::SpeechVoice& Voice() { return voice_; }
+  const std::vector<host::VoiceInfo>& Voices() const { return voices_; }
+  int VoiceIndex() const { return voice_index_; }
+  const std::string& SpeechStartFailure() const { return speech_start_failure_; }
+
+  // Questions the window asks, replaceable (the program's dialogs otherwise): caption, prompt,
+  // value in and out, true when confirmed.
+  using TextQuestion = std::function<bool(const std::string&, const std::string&, std::string&)>;
+  void SetAreaPrompt(TextQuestion ask) { prompt_for_area_ = std::move(ask); }
+  void SetPhrasePrompt(TextQuestion ask) { prompt_for_phrase_ = std::move(ask); }
+  // Where to save a download offered under this name; "" cancels it.
+  void SetDownloadChooser(Downloads::Chooser choose) { downloads_.SetChooser(std::move(choose)); }
+  // A user name and password for a server; nothing cancels.
+  void SetCredentialsPrompt(Downloads::CredentialsQuestion ask) {
+    downloads_.SetCredentialsPrompt(std::move(ask));
+  }
+
+  // --- Tabs -----------------------------------------------------------------------------------
+  // The tab of slot n (1 … 100).
+  Tab& TabAt(int slot) { return *tabs_.at(static_cast<std::size_t>(slot - 1)); }
+  // The browser of the current tab.
+  host::BrowserControl* CurrentBrowser() const { return current_ ? &current_->Browser() : nullptr; }
+  Tab& CurrentTab() { return *current_; }
+  bool SlotShown(int slot) const { return slots_.Shown(slot); }
+  // The slot whose page the strip shows; 0 when none.
   int ActiveSlot();
 
   // --- Start-up -------------------------------------------------------------------------------
-  void Timer5Timer();
-  void FormResize();
+  void RunStartup();
+  // Keeps the strings pick list over the right half of the page.
+  void FitPickListToPage();
   // Start-up step: the installed voices (read_aloud.cpp).
   void ObtainVoices();
   // Start-up step: a snapshot "{…}" or print "[…]" request in the start address; replaces it by
@@ -108,94 +147,97 @@ class TForm1 : public Gtk::Window {
 
   // --- Shutdown (shutdown.cpp) ----------------------------------------------------------------
   // Any request to close the window; false refuses it (a tab was closed instead).
-  bool FormCloseQuery();
+  bool QueryClose();
   // The session file's text for the window as it is now (reads each shown tab's scroll position).
   std::string BuildSession();
-  // The current page's vertical scroll position: read, or (restore) set to the slot's waiting
-  // TabScroll; -1 for a page that is not an HTML document, 0 for a tab that never loaded.
-  int PageScrollPosition(bool restore);
-  void Timer3Timer();  // snapshot or print request done: snapshot, then close
-  void Timer4Timer();  // print request: print without a dialog
-  void Timer6Timer();  // restores the current tab's saved scroll position once
+  // The vertical scroll position of a tab's page; -1 for a page that is not an HTML document, 0
+  // for a tab that never loaded.
+  int PageScrollPosition(Tab& tab);
+  void OnSnapshotDue();         // snapshot or print request done: snapshot, then close
+  void FinishUnattendedRun();   // the picture taken (none for a print run), then close
+  void OnPrintDue();            // print request: print without a dialog
+  // Sets the current page's scroll position to its tab's saved one, once; does not wait for it.
+  void RestoreScrollPosition();
+
+  // --- The session saved while the program runs (session_autosave.cpp) -----------------------
+  // A tab was opened, closed, navigated or switched: the session is saved soon, at most once a
+  // second, so that a crash or a kill loses at most the last moment.
+  void SessionChanged();
+  // Stops saving while running: the close writes the session itself.
+  void StopSessionAutosave();
+  // False when the session file could not be read at start-up: this run keeps it as it is.
+  bool SessionMayBeReplaced() const { return session_may_be_replaced_; }
 
   // --- Unattended requests (unattended.cpp) ---------------------------------------------------
-  // A snapshot request with a delay of 0 or less waits for the page to finish loading.
-  bool SnapshotWhenLoaded = false;
-  // Ends an unattended run that is still going after its deadline.
-  WindowTimer UnattendedDeadline;
   // Ends an unattended run that cannot finish: the reason on standard error, the session saved,
   // and the process ends with a failure status.
   void FailUnattendedRun(const std::string& reason);
 
-  // --- Snapshot, print preview, save page, page source (tools/snapshot.cpp, page_tools.cpp) ---
-  std::string LastSnapshotArea;  // the last screen area entered, offered again
+  // --- Snapshot, print preview, save page, page source (snapshot_steps.cpp, page_tools.cpp) ---
   void ReadPageScrollSize();
   void StyleBodyForSnapshot(bool after);
   void SizeBrowserForSnapshot();
   // Saves the region of the current page into SnapshotFile; false with the reason otherwise.
   bool TakeSnapshot(std::string* error = nullptr);
-  void prtbtnClick();          // print preview
-  void prtbtnContextPopup();   // snapshot tool
+  void ShowPrintPreview();
+  // The snapshot tool: asks for a file, then for the area, and saves and opens the image.
+  void SnapshotToChosenFile();
   // The snapshot tool once the file is chosen: asks for the area and saves and opens the image.
   void SnapshotToFile(const std::string& file);
   // Takes an entered area text ("W, H, L, T"; ";" as ",") into LastSnapshotArea and the
   // snapshot fields.
   void ApplySnapshotArea(const std::string& area);
-  // Asks for the screen area: caption, prompt, value in and out; true when confirmed. The input
-  // prompt unless replaced.
-  std::function<bool(const std::string&, const std::string&, std::string&)> PromptForArea;
-  void BitBtn4ContextPopup();  // save page
-  void Button1ContextPopup();  // page source
+  void SavePageAs();
+  void ShowPageSource();
+  // The page source in the text display window, where no text viewer can show it.
+  void ShowPageSourceInWindow(const std::string& address, const std::string& source);
   // Connects the snapshot, print preview, save page and page source buttons.
   void ConnectPageTools();
 
   // --- Navigation -----------------------------------------------------------------------------
-  void Button1Click();  // Go
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
-  void Button2ContextPopup();
-  void Button3ContextPopup();
-  void Button4ContextPopup();
-  void BitBtn2Click();  // Stop
-  void opfilClick();
+  void GoToTypedAddress();
+  void GoBack();
+  void GoForward();
+  void GoHome();
+  void ScrollPageToTop();
+  void ScrollPageToBottom();
+  void GoToFirstPage();
+  void StopLoading();
+  void OpenHtmlDocument();
   // Enter in the address box with the held modifiers; true when the key was consumed.
-  bool Edit1KeyDown(unsigned keyval, Gdk::ModifierType state);
+  bool OnAddressEnter(unsigned keyval, Gdk::ModifierType state);
   // Esc in the address box: back to the current page's address.
-  void Edit1Escape();
+  void RestoreCurrentAddress();
   const std::vector<std::string>& AddressList() const { return address_list_; }
   void SetAddressList(std::vector<std::string> items);
-  KeyRoute AppMessage(GdkEvent* event);
+  KeyRoute RouteWindowEvent(GdkEvent* event);
 
-  // --- Browser events -------------------------------------------------------------------------
-  host::BrowserControl* UpdateSlotInfo(host::BrowserControl& sender, const std::string& title);
-  static std::string MakeTabCaption(const std::string& title);
-  void CppWebBrowser1StatusTextChange(host::BrowserControl& sender, const std::string& text);
-  void CppWebBrowser1TitleChange(host::BrowserControl& sender, const std::string& title);
-  host::BrowserControl* CppWebBrowser1NewWindow2(host::BrowserControl& sender);
-  void CppWebBrowser1DocumentComplete(host::BrowserControl& sender, const std::string& address);
+  // --- Tab events -----------------------------------------------------------------------------
+  // Takes a page's address (title "") or title into its tab, the address box and the captions.
+  void UpdateTabInfo(Tab& tab, const std::string& title);
+  void OnStatusText(Tab& tab, const std::string& text);
+  void OnTitleChange(Tab& tab, const std::string& title);
+  Tab* OnNewWindow(Tab& opener);
+  void OnDocumentComplete(Tab& tab);
   // The current page's load progress, shown in the status bar while it loads.
-  void CppWebBrowser1ProgressChange(host::BrowserControl& sender, double progress);
-  void PlayAnimation(const std::string& clip) { Animate1.Play(clip); }
-  void Timer1Timer();
-  void silentClick();
+  void OnLoadProgress(Tab& tab, double progress);
+  void PlayAnimation(const std::string& clip) { ui_.BusyAnimation.Play(clip); }
+  void UpdateBusyIndicator();
+  void ApplySilent();
 
   // --- Tabs -----------------------------------------------------------------------------------
   void NewTab();
   void OpenInNewTab(const std::string& address);
-  void PageControl1Change();
-  void PageControl1Changing();
-  void SetTabCaption(int slot, const std::string& caption);
-  const std::string& TabCaption(int slot) const { return tab_captions_[slot]; }
-  void SetHighlight(int slot, bool highlighted);
+  void OnTabChanged();
+  void OnTabChanging();
   void SetWindowCaption(const std::string& title);
   // Hides the current tab, keeping its page; false when it is the only one shown.
   bool CloseCurrentTab();
-  void BitBtn1Click();             // close the tab, or the program with the last tab
-  void BitBtn1ContextPopup();      // re-open the lowest closed tab
-  void PageControl1ContextPopup();  // a new tab on the home page
+  void CloseTabOrProgram();        // close the tab, or the program with the last tab
+  void ReopenLowestClosedTab();    // a new tab in the lowest hidden slot, its old page kept
+  void NewTabOnHomePage();
   // A page asked to close itself: its own tab closes, never the program.
-  void CloseRequestedBy(host::BrowserControl& sender);
+  void CloseRequestedBy(Tab& tab);
   // Shows slot n's tab and makes it current.
   void ShowSlot(int slot);
   // Shows again the most recently closed tab that is still hidden.
@@ -212,80 +254,57 @@ class TForm1 : public Gtk::Window {
   bool IsOwnPage();
   // Appends the visit to the history page when it passes the recording rule.
   void RecordVisitIfWanted(host::BrowserControl& sender, const std::string& title);
-  void BitBtn3Click();         // show the history page
-  void BitBtn4Click();         // show the favourites page
-  void BitBtn5Click();         // add the current page to the favourites
-  void BitBtn5ContextPopup();  // make this the default browser
-  std::string LastRecordedUrl = "different";
-  std::string LastFavouriteUrl = "different";
+  void ShowHistory();
+  void ShowFavourites();
+  void AddFavourite();
+  void MakeDefaultBrowser();
 
   // Where a synthesised key press (Home, End) or a rerouted event is delivered.
   void DeliverToPage(GdkEvent* event);
   void SendKeyToFocus(unsigned keyval);
 
   // --- The auxiliary dialogs: made once by the program entry (or a test), live for the run ---
-  dialogs::Tkxgrabstr* Prompt = nullptr;
-  dialogs::Tkxdsply* TextDisplay = nullptr;
-  dialogs::Tkxfind* Find = nullptr;
-  // Hands the dialogs to the window (also sets TextDisplayWindow and PromptWindow).
-  void SetDialogs(dialogs::Tkxgrabstr* prompt, dialogs::Tkxdsply* display, dialogs::Tkxfind* find);
+  // Hands the dialogs to the window; while the prompt or the text display is on screen, keys
+  // are not rerouted.
+  void SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayWindow* display,
+                  dialogs::FindDialog* find);
 
   // --- Strings tool (strings_picker.cpp) ------------------------------------------------------
-  std::string ChosenString;  // the string picked in the pick list
-  bool StringsBusy = false;  // a pick-and-type run is in progress
   void ConnectStringsTool();  // the Strings button and the pick list's handlers
   std::string LoadStrings();
-  void Timer2Timer();
-  bool ListBox1KeyPress(unsigned keyval);  // true when the key was swallowed
-  void ListBox1DblClick();
-  void ListBox1Exit();
-  void BitBtn6Click();  // the strings editor
+  void RunStringsPickList();
+  bool OnPickListKey(unsigned keyval);  // true when the key was swallowed
+  void TakePickedString();
+  void ClosePickList();
+  void EditStrings();
 
   // --- Search and look-up (lookup.cpp) --------------------------------------------------------
   // The page's selection, or a phrase typed into the prompt when nothing is selected; "" when
   // the prompt was cancelled. The clipboard's text is kept across the copy.
   std::string GetPhrase(const std::string& action);
-  std::string LastPhrase;
-  // Asks for a phrase: caption, prompt, and the value offered and answered; true when confirmed.
-  // The input prompt unless replaced.
-  std::function<bool(const std::string&, const std::string&, std::string&)> PromptForPhrase;
-  void Button5Click();          // web search
-  void Button5ContextPopup();   // the find bar for the current page
-  void dictbtnClick();          // dictionary
-  void dictbtnContextPopup();   // translation
-  void opfilContextPopup();     // launch
-  FindBar* FindBar1 = nullptr;  // made on first use; lives in BottomBars
+  void WebSearch();
+  void OpenFindBar();
+  void LookUpInDictionary();
+  void Translate();
+  void LaunchSelection();
   // Connects the look-up and read-aloud buttons.
   void ConnectLookupButtons();
 
   // --- Read aloud (read_aloud.cpp) ------------------------------------------------------------
-  host::SpeechVoice SpVoice1;
-  std::vector<host::VoiceInfo> VoiceTokens;
-  int VoiceIndex = 0;
-  std::string SpeechStartFailure;  // why the engine did not start, "" when it did
-  void saybtnClick();
-  void saybtnContextPopup();
+  void ReadAloud();
+  void NextVoice();
 
-  // --- Downloads and server questions (downloads.cpp) -----------------------------------------
-  // Connects a browser's download and authentication events.
-  void ConnectDownloadEvents(host::BrowserControl& browser);
-  // Where to save a download offered under this name; "" cancels it. A save dialog that starts
-  // in the user's download folder, unless replaced.
-  std::function<std::string(const std::string& suggested_name)> ChooseDownloadFile;
-  // A user name and password for a server; nothing cancels. A dialog unless replaced.
-  std::function<std::optional<host::BrowserControl::Credentials>(const std::string& host,
-                                                                 const std::string& realm)>
-      AskCredentials;
   // Closing the program while downloads run: asks whether to cancel them; false keeps the
   // program (and its downloads) running.
   bool ConfirmCloseWithDownloads();
-  // The user's download folder (the home folder when there is none).
-  static std::string DownloadFolder();
+  // Replaces the status bar's line.
+  void ShowStatus(const std::string& text);
 
  private:
+  bool SpeechReady();
   void BuildTopBar();
   void BuildPageArea();
-  void ConnectBrowser(host::BrowserControl& browser);
+  void ConnectTab(Tab& tab);
   void SetupButton(Gtk::Button& button, const char* caption, const char* icon, const char* hint,
                    int width);
   void OnRightClick(Gtk::Button& button, std::function<void()> action);
@@ -295,16 +314,58 @@ class TForm1 : public Gtk::Window {
   void ApplyCommandLine(const std::string& start);
   std::string StartAddressFromCommandLine(const std::string& session_text) const;
   void RestoreSession(const std::string& session_text, const std::string& start, bool& matched);
+  // Shows or hides a slot's tab in the strip and in the slot rules together.
+  void ShowTabPage(int slot);
+  void HideTabPage(int slot);
+  // Makes the strip show slot n's page without running the tab-change handlers.
+  void SetStripPageQuietly(int slot);
+  // A tab's new title and completed load change the session (session_autosave.cpp).
+  void ConnectSessionAutosave(Tab& tab);
+  void AutosaveSession();
 
+  Controls ui_;  // first: destroyed after everything that refers to the widgets
+  Timers timers_;
   host::BrowserFactory factory_;
   std::vector<std::string> args_;
-  SlotArray<std::unique_ptr<host::BrowserControl>> browsers_;
+  std::vector<std::unique_ptr<Tab>> tabs_;  // slot n at index n - 1
+  tools::TabSlots slots_;
+  Tab* current_ = nullptr;
   Gtk::Box layout_;
   Gtk::Box top_row_, button_row_;
-  SlotArray<std::string> tab_captions_;
-  std::vector<int> closed_slots_;  // most recently closed last
-  std::vector<std::string> address_list_;  // Edit1's items, sorted ignoring letter case
+  std::vector<std::string> address_list_;  // the address box's items, sorted ignoring letter case
   bool switching_pages_ = false;
+  bool closed_ = false;  // the window agreed to close: nothing more is started
+
+  std::string first_page_;
+  SiteLists site_lists_;  // the history and the favourites
+  std::string strings_file_, session_file_, address_list_file_;
+  // Whether this run may replace the session file (not when it could not be read at start-up).
+  bool session_may_be_replaced_ = true;
+  tools::SessionSaveSchedule session_schedule_;
+  bool session_autosave_stopped_ = false;
+  std::string snapshot_file_;
+  int snapshot_width_ = 0, snapshot_height_ = 0, snapshot_left_ = 0, snapshot_top_ = 0;
+  int page_scroll_height_ = 0, page_scroll_width_ = 0;
+  bool print_mode_ = false, snapshot_in_progress_ = false, close_tab_requested_ = false;
+  bool snapshot_when_loaded_ = false;
+  int exit_status_ = 0;
+  std::string printer_name_;
+  std::string last_snapshot_area_;  // the last screen area entered, offered again
+  TextQuestion prompt_for_area_;
+  // The auxiliary dialogs: made once by the program entry (or a test), live for the run.
+  dialogs::PromptDialog* prompt_ = nullptr;
+  dialogs::TextDisplayWindow* text_display_ = nullptr;
+  dialogs::FindDialog* find_ = nullptr;
+  std::string chosen_string_;  // the string picked in the pick list
+  bool strings_busy_ = false;
+  std::string last_phrase_;
+  TextQuestion prompt_for_phrase_;
+  FindBar* find_bar_ = nullptr;  // lives in the bottom bars
+  host::SpeechVoice voice_;
+  std::vector<host::VoiceInfo> voices_;
+  int voice_index_ = 0;
+  std::string speech_start_failure_;  // why the engine did not start, "" when it did
+  Downloads downloads_{*this, [this](const std::string& text) { ShowStatus(text); }};
 };
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// TForm1: the address box, the navigation buttons and the window-wide key filter.
+// MainWindow: the address box, the navigation buttons and the window-wide key filter.
 #include <gtkmm/filechooserdialog.h>
 
 #include <algorithm>
@@ -6,6 +6,8 @@
 
 #include "app/main_window.h"
 #include "app/synthetic_input.h"
+#include "dialogs/prompt_dialog.h"
+#include "dialogs/text_display.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -42,36 +44,36 @@ constexpr SuffixRule kSuffixes[] = {
 
 }  // namespace
 
-void TForm1::Button1Click() {
-  if (CurrentBrowser->Busy()) CurrentBrowser->Stop();
-  const std::string address = Edit1.get_entry()->get_text();
+void MainWindow::GoToTypedAddress() {
+  if (CurrentBrowser()->Busy()) CurrentBrowser()->Stop();
+  const std::string address = ui_.AddressBox.get_entry()->get_text();
   if (address.empty()) return;
   try {
-    CurrentBrowser->Navigate(address);
-    Button1.grab_focus();
+    CurrentBrowser()->Navigate(address);
+    ui_.GoButton.grab_focus();
   } catch (const std::exception& error) {
     util::ReportMessage(error.what());
   }
 }
 
-void TForm1::Button2Click() { CurrentBrowser->GoBack(); }
-void TForm1::Button3Click() { CurrentBrowser->GoForward(); }
-void TForm1::Button4Click() { CurrentBrowser->GoHome(); }
-void TForm1::Button2ContextPopup() { SendKeyToFocus(GDK_KEY_Home); }
-void TForm1::Button3ContextPopup() { SendKeyToFocus(GDK_KEY_End); }
+void MainWindow::GoBack() { CurrentBrowser()->GoBack(); }
+void MainWindow::GoForward() { CurrentBrowser()->GoForward(); }
+void MainWindow::GoHome() { CurrentBrowser()->GoHome(); }
+void MainWindow::ScrollPageToTop() { SendKeyToFocus(GDK_KEY_Home); }
+void MainWindow::ScrollPageToBottom() { SendKeyToFocus(GDK_KEY_End); }
 
-void TForm1::Button4ContextPopup() {
-  Edit1.get_entry()->set_text(FirstPage);
-  Button1Click();
+void MainWindow::GoToFirstPage() {
+  ui_.AddressBox.get_entry()->set_text(first_page_);
+  GoToTypedAddress();
 }
 
-void TForm1::BitBtn2Click() {
-  if (!BitBtn2.get_sensitive()) return;
-  CurrentBrowser->Stop();
-  Edit1.get_entry()->set_text(CurrentBrowser->LocationURL());
+void MainWindow::StopLoading() {
+  if (!ui_.StopButton.get_sensitive()) return;
+  CurrentBrowser()->Stop();
+  ui_.AddressBox.get_entry()->set_text(CurrentBrowser()->LocationURL());
 }
 
-void TForm1::opfilClick() {
+void MainWindow::OpenHtmlDocument() {
   Gtk::FileChooserDialog dialog(*this, "Open HTML Document", Gtk::FILE_CHOOSER_ACTION_OPEN);
   dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
   dialog.add_button("_Open", Gtk::RESPONSE_OK);
@@ -86,19 +88,19 @@ void TForm1::opfilClick() {
   dialog.add_filter(all);
   dialog.set_current_folder(".");
   if (dialog.run() != Gtk::RESPONSE_OK) return;
-  Edit1.get_entry()->set_text(dialog.get_filename());
-  Button1Click();
+  ui_.AddressBox.get_entry()->set_text(dialog.get_filename());
+  GoToTypedAddress();
 }
 
-void TForm1::SaveAddressList() {
+void MainWindow::SaveAddressList() {
   std::string text;
   for (const auto& item : address_list_) text += item + "\r\n";
-  util::WriteTextFile(AddressListFile, text);
+  util::WriteTextFile(address_list_file_, text);
 }
 
-bool TForm1::Edit1KeyDown(unsigned keyval, Gdk::ModifierType state) {
+bool MainWindow::OnAddressEnter(unsigned keyval, Gdk::ModifierType state) {
   if (keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter) return false;
-  const std::string typed = Edit1.get_entry()->get_text();
+  const std::string typed = ui_.AddressBox.get_entry()->get_text();
   const std::string t = util::Trim(typed);
 
   const bool known = std::any_of(address_list_.begin(), address_list_.end(),
@@ -107,7 +109,7 @@ bool TForm1::Edit1KeyDown(unsigned keyval, Gdk::ModifierType state) {
     std::vector<std::string> items = address_list_;
     items.push_back(t);
     SetAddressList(std::move(items));
-    Edit1.get_entry()->set_text(typed);  // rebuilding the list must not change the text
+    ui_.AddressBox.get_entry()->set_text(typed);  // rebuilding the list must not change the text
     SaveAddressList();
   }
 
@@ -116,49 +118,49 @@ bool TForm1::Edit1KeyDown(unsigned keyval, Gdk::ModifierType state) {
   const bool shift = (state & Gdk::SHIFT_MASK) != 0;
   for (const SuffixRule& rule : kSuffixes) {
     if (rule.ctrl != ctrl || rule.alt != alt || rule.shift != shift) continue;
-    if (rule.suffix) Edit1.get_entry()->set_text("www." + t + rule.suffix);
-    Button1Click();
+    if (rule.suffix) ui_.AddressBox.get_entry()->set_text("www." + t + rule.suffix);
+    GoToTypedAddress();
     return true;
   }
   return false;  // Ctrl+Alt+Shift+Enter: list only
 }
 
-void TForm1::Edit1Escape() { Edit1.get_entry()->set_text(CurrentBrowser->LocationURL()); }
+void MainWindow::RestoreCurrentAddress() { ui_.AddressBox.get_entry()->set_text(CurrentBrowser()->LocationURL()); }
 
-bool TForm1::ButtonFocused() {
+bool MainWindow::ButtonFocused() {
   const Gtk::Widget* focus = get_focus();
   if (!focus) return false;
-  for (const Gtk::Button* button : {&Button1, &Button2, &Button3, &Button4, &Button5, &BitBtn1,
-                                    &BitBtn2, &BitBtn3, &BitBtn4, &BitBtn5, &BitBtn6, &prtbtn,
-                                    &saybtn, &opfil, &dictbtn}) {
+  for (const Gtk::Button* button : {&ui_.GoButton, &ui_.BackButton, &ui_.ForwardButton, &ui_.HomeButton, &ui_.SearchButton, &ui_.CloseTabButton,
+                                    &ui_.StopButton, &ui_.HistoryButton, &ui_.FavouritesButton, &ui_.AddFavouriteButton, &ui_.StringsButton, &ui_.PrintButton,
+                                    &ui_.ReadAloudButton, &ui_.OpenFileButton, &ui_.DictionaryButton}) {
     if (focus == button) return true;
   }
   return false;
 }
 
-bool TForm1::TextFieldFocused() {
+bool MainWindow::TextFieldFocused() {
   const Gtk::Widget* focus = get_focus();
   if (!focus) return false;
-  if (focus == Edit1.get_entry() || focus == &ListBox1) return true;
-  return focus->is_ancestor(ListBox1);
+  if (focus == ui_.AddressBox.get_entry() || focus == &ui_.PickList) return true;
+  return focus->is_ancestor(ui_.PickList);
 }
 
-KeyRoute TForm1::AppMessage(GdkEvent* event) {
+KeyRoute MainWindow::RouteWindowEvent(GdkEvent* event) {
   KeyEventInfo info;
-  info.text_display_visible = TextDisplayWindow && TextDisplayWindow->get_visible();
-  info.prompt_visible = PromptWindow && PromptWindow->get_visible();
+  info.text_display_visible = text_display_ && text_display_->get_visible();
+  info.prompt_visible = prompt_ && prompt_->get_visible();
   info.key_down = event->type == GDK_KEY_PRESS;
   info.wheel = event->type == GDK_SCROLL;
   info.keyval = info.key_down ? event->key.keyval : 0;
   info.text_field_focused = TextFieldFocused();
   info.button_focused = ButtonFocused();
-  info.address_text = Edit1.get_entry()->get_text();
+  info.address_text = ui_.AddressBox.get_entry()->get_text();
   const KeyRoute route = RouteKey(info);
   switch (route) {
     case KeyRoute::Leave:
       break;
     case KeyRoute::StartStrings:
-      Timer[2].Start();
+      timers_.StringsTimer.Start();
       break;
     case KeyRoute::ForwardToPage:
     case KeyRoute::ForwardAsCharacter:
@@ -168,8 +170,8 @@ KeyRoute TForm1::AppMessage(GdkEvent* event) {
   return route;
 }
 
-void TForm1::DeliverToPage(GdkEvent* event) {
-  Gtk::Widget& page = CurrentBrowser->Widget();
+void MainWindow::DeliverToPage(GdkEvent* event) {
+  Gtk::Widget& page = CurrentBrowser()->Widget();
   Gtk::Widget* target = WidgetAt(page, 5, 5);
   Glib::RefPtr<Gdk::Window> window = target->get_window();
   if (!window) return;
@@ -185,7 +187,7 @@ void TForm1::DeliverToPage(GdkEvent* event) {
   gdk_event_free(copy);
 }
 
-void TForm1::SendKeyToFocus(unsigned keyval) {
+void MainWindow::SendKeyToFocus(unsigned keyval) {
   Glib::RefPtr<Gdk::Window> window = get_window();
   if (!window) return;
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {

@@ -1,9 +1,11 @@
-// TForm1: print preview, the snapshot tool, save page and page source.
+// MainWindow: print preview, the snapshot tool, save page and page source.
 #include <glibmm/fileutils.h>
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/main_window.h"
 #include "dialogs/prompt_dialog.h"
+#include "dialogs/text_display.h"
+#include "util/edit_controls.h"
 #include "tools/page_source.h"
 #include "tools/snapshot.h"
 #include "util/files.h"
@@ -30,16 +32,16 @@ bool HasExtension(const std::string& path) {
 
 }  // namespace
 
-void TForm1::ConnectPageTools() {
-  prtbtn.signal_clicked().connect([this] { prtbtnClick(); });
-  OnRightClick(prtbtn, [this] { prtbtnContextPopup(); });
-  OnRightClick(BitBtn4, [this] { BitBtn4ContextPopup(); });
-  OnRightClick(Button1, [this] { Button1ContextPopup(); });
+void MainWindow::ConnectPageTools() {
+  ui_.PrintButton.signal_clicked().connect([this] { ShowPrintPreview(); });
+  OnRightClick(ui_.PrintButton, [this] { SnapshotToChosenFile(); });
+  OnRightClick(ui_.FavouritesButton, [this] { SavePageAs(); });
+  OnRightClick(ui_.GoButton, [this] { ShowPageSource(); });
 }
 
-void TForm1::prtbtnClick() { CurrentBrowser->ShowPrintDialog(this); }
+void MainWindow::ShowPrintPreview() { CurrentBrowser()->ShowPrintDialog(this); }
 
-void TForm1::prtbtnContextPopup() {
+void MainWindow::SnapshotToChosenFile() {
   ReadPageScrollSize();
   Gtk::FileChooserDialog dialog(*this, "Choose File for Browser Image :-",
                                 Gtk::FILE_CHOOSER_ACTION_SAVE);
@@ -66,42 +68,42 @@ void TForm1::prtbtnContextPopup() {
   SnapshotToFile(file);
 }
 
-void TForm1::SnapshotToFile(const std::string& file) {
+void MainWindow::SnapshotToFile(const std::string& file) {
   const std::string caption = "Screen Area for " + file;
-  const std::string prompt = tools::SnapshotAreaPrompt(PageScrollWidth, PageScrollHeight);
-  std::string area = LastSnapshotArea;
-  const bool confirmed = PromptForArea ? PromptForArea(caption, prompt, area)
-                         : Prompt      ? Prompt->PromptForText(caption, prompt, area)
-                                  : dialogs::Tkxgrabstr::PlainInputBox(this, caption, prompt, area);
+  const std::string prompt = tools::SnapshotAreaPrompt(page_scroll_width_, page_scroll_height_);
+  std::string area = last_snapshot_area_;
+  const bool confirmed = prompt_for_area_ ? prompt_for_area_(caption, prompt, area)
+                         : prompt_      ? prompt_->PromptForText(caption, prompt, area)
+                                  : dialogs::PromptDialog::PlainInputBox(this, caption, prompt, area);
   if (!confirmed) return;
   ApplySnapshotArea(area);
   SizeBrowserForSnapshot();
-  SnapshotFile = file;
+  snapshot_file_ = file;
   // Pages loading meanwhile must not take this for an unattended snapshot request.
-  SnapshotInProgress = true;
+  snapshot_in_progress_ = true;
   std::string error;
   const bool taken = TakeSnapshot(&error);
-  SnapshotInProgress = false;
+  snapshot_in_progress_ = false;
   if (taken) {
-    util::LaunchDocument(SnapshotFile);
+    util::LaunchDocument(snapshot_file_);
   } else {
     util::ReportMessage(error);
   }
-  SnapshotFile.clear();
+  snapshot_file_.clear();
 }
 
-void TForm1::ApplySnapshotArea(const std::string& area) {
-  LastSnapshotArea = tools::NormaliseSnapshotArea(area);
+void MainWindow::ApplySnapshotArea(const std::string& area) {
+  last_snapshot_area_ = tools::NormaliseSnapshotArea(area);
   const tools::SnapshotArea parsed =
-      tools::ParseSnapshotArea(LastSnapshotArea, PageScrollWidth, PageScrollHeight);
-  SnapshotWidth = parsed.width;
-  SnapshotHeight = parsed.height;
-  SnapshotLeft = parsed.left;
-  SnapshotTop = parsed.top;
+      tools::ParseSnapshotArea(last_snapshot_area_, page_scroll_width_, page_scroll_height_);
+  snapshot_width_ = parsed.width;
+  snapshot_height_ = parsed.height;
+  snapshot_left_ = parsed.left;
+  snapshot_top_ = parsed.top;
 }
 
-void TForm1::BitBtn4ContextPopup() {
-  if (CurrentBrowser->LocationURL().empty()) return;
+void MainWindow::SavePageAs() {
+  if (CurrentBrowser()->LocationURL().empty()) return;
   Gtk::FileChooserDialog dialog(*this, "Save Web Page", Gtk::FILE_CHOOSER_ACTION_SAVE);
   dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
   dialog.add_button("_Save", Gtk::RESPONSE_OK);
@@ -110,7 +112,7 @@ void TForm1::BitBtn4ContextPopup() {
   dialog.add_filter(complete);
   dialog.add_filter(html);
   dialog.set_current_folder(".");
-  std::string name = util::Trim(TabTitle[SlotOf(*CurrentBrowser) > 0 ? SlotOf(*CurrentBrowser) : 1]);
+  std::string name = util::Trim(CurrentTab().Title());
   for (char& c : name) {
     if (c == '/') c = '_';
   }
@@ -123,28 +125,38 @@ void TForm1::BitBtn4ContextPopup() {
   if (file.empty()) return;
   if (!HasExtension(file)) file += whole ? ".mhtml" : ".html";
   std::string error;
-  if (!CurrentBrowser->SavePage(file, whole, error)) {
+  if (!CurrentBrowser()->SavePage(file, whole, error)) {
     util::ReportMessage("Could not save " + file + "\r\n" + error);
   }
 }
 
-void TForm1::Button1ContextPopup() {
-  const std::string address = Edit1.get_entry()->get_text();
-  if (address.empty() || CurrentBrowser->Busy()) return;
-  const std::string viewer = util::FindAssociatedProgram(".txt");
-  if (viewer.empty()) {
-    util::ReportMessage("No program is associated with text files");
-    return;
-  }
+void MainWindow::ShowPageSource() {
+  const std::string address = ui_.AddressBox.get_entry()->get_text();
+  if (address.empty() || CurrentBrowser()->Busy()) return;
+  // The text viewer gets the file as one argument, through the desktop's default program for
+  // text; where none can show it, the program's own text display window does.
   if (tools::IsLocalAddress(address)) {
-    util::RunCommand(tools::CommandLineArgument(viewer) + " " + tools::LocalSourceArgument(address));
+    const std::string file = tools::LocalSourcePath(address);
+    if (!util::OpenAsText(file)) ShowPageSourceInWindow(address, util::ReadTextFile(file));
     return;
   }
-  const std::optional<std::string> source = CurrentBrowser->PageSource();
+  const std::optional<std::string> source = CurrentBrowser()->PageSource();
   if (!source) return;
   const std::string copy = util::ProgramFolder() + "kxqbrows.htm";
-  if (!util::WriteTextFile(copy, *source)) return;
-  util::RunCommand(tools::CommandLineArgument(viewer) + " " + tools::CommandLineArgument(copy));
+  if (util::WriteDocumentFile(copy, *source) && util::OpenAsText(copy)) return;
+  ShowPageSourceInWindow(address, *source);
+}
+
+void MainWindow::ShowPageSourceInWindow(const std::string& address, const std::string& source) {
+  if (!text_display_) return;
+  dialogs::TextDisplayWindow& display = *text_display_;
+  display.set_title("KXBrowser - Page Source");
+  display.SetTitleText(address);
+  display.TextArea.set_editable(false);
+  display.ButtonRow.hide();
+  util::ReplaceEditText(display.TextArea, source);
+  display.show();
+  display.present();
 }
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// TForm1: reading the selection aloud, and the choice of voice.
+// MainWindow: reading the selection aloud, and the choice of voice.
 #include "app/main_window.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -9,8 +9,8 @@ namespace {
 // A speech call failed: the question box naming the call and the reason. True when the user
 // lets the action go on; otherwise the action ends with a message.
 bool ContinueAfterSpeechFailure(const host::SpeechFailure& failure) {
-  if (util::AskQuestion("HRCHECK: " + failure.call + " failed.\r\n" + failure.reason +
-                        "\r\n\r\nContinue?")) {
+  if (util::AskQuestion(failure.call + " failed.\r\n" + failure.reason + "\r\n\r\nContinue?",
+                       "HRCHECK: " + failure.call)) {
     return true;
   }
   util::ReportMessage("Reading aloud stopped: " + failure.call + " failed.\r\n" + failure.reason);
@@ -19,28 +19,28 @@ bool ContinueAfterSpeechFailure(const host::SpeechFailure& failure) {
 
 }  // namespace
 
-void TForm1::ObtainVoices() {
+void MainWindow::ObtainVoices() {
   host::SpeechFailure failure;
-  if (!SpVoice1.Initialise(&failure)) {
+  if (!voice_.Initialise(&failure)) {
     // The program goes on without speech; reading aloud says why.
-    SpeechStartFailure = failure.reason;
+    speech_start_failure_ = failure.reason;
     return;
   }
-  SpeechStartFailure.clear();
-  if (!SpVoice1.GetVoices(&failure)) {
+  speech_start_failure_.clear();
+  if (!voice_.GetVoices(&failure)) {
     ContinueAfterSpeechFailure(failure);
     return;
   }
-  VoiceTokens = SpVoice1.Voices();
+  voices_ = voice_.Voices();
 }
 
 // The engine, connected now if it was not at start-up; false after telling the user why not.
-static bool SpeechReady(TForm1& form) {
-  if (form.SpVoice1.Initialised()) return true;
+bool MainWindow::SpeechReady() {
+  if (voice_.Initialised()) return true;
   host::SpeechFailure failure;
-  if (form.SpVoice1.Initialise(&failure)) {
-    form.SpeechStartFailure.clear();
-    if (form.SpVoice1.GetVoices(&failure)) form.VoiceTokens = form.SpVoice1.Voices();
+  if (voice_.Initialise(&failure)) {
+    speech_start_failure_.clear();
+    if (voice_.GetVoices(&failure)) voices_ = voice_.Voices();
     return true;
   }
   util::ReportMessage("Reading aloud is not available: the speech engine could not start.\r\n" +
@@ -48,14 +48,14 @@ static bool SpeechReady(TForm1& form) {
   return false;
 }
 
-void TForm1::saybtnClick() {
-  if (!SpeechReady(*this)) return;
-  if (SpVoice1.WavFile().empty()) {
+void MainWindow::ReadAloud() {
+  if (!SpeechReady()) return;
+  if (voice_.WavFile().empty()) {
     // The engine would report success and play nothing.
     const std::string missing = host::MissingSoundDeviceReason();
     if (!missing.empty()) {
-      util::ReportMessage("Cannot read aloud: there is no sound device (" + missing +
-                          ").\r\nSet " + host::kSpeechWavVariable +
+      util::ReportMessage("Cannot read aloud: there is no sound device (" + missing + ").\r\nSet " +
+                          host::kSpeechWavVariable +
                           " to a file name to have the speech written to that file instead.");
       return;
     }
@@ -65,27 +65,27 @@ void TForm1::saybtnClick() {
   const int group_length = 5 + util::NextRandom() % 20;
   const int pitch = 8 - util::NextRandom() % 16;
   host::SpeechFailure failure;
-  if (!SpVoice1.Speak(util::AddSpeechProsody(phrase, group_length, pitch), &failure)) {
+  if (!voice_.Speak(util::AddSpeechProsody(phrase, group_length, pitch), &failure)) {
     ContinueAfterSpeechFailure(failure);
   }
 }
 
-void TForm1::saybtnContextPopup() {
-  if (!SpeechReady(*this)) return;
+void MainWindow::NextVoice() {
+  if (!SpeechReady()) return;
   host::SpeechFailure failure;
   int count = 0;
-  if (!SpVoice1.Count(&count, &failure)) {
+  if (!voice_.Count(&count, &failure)) {
     ContinueAfterSpeechFailure(failure);
     return;
   }
-  ++VoiceIndex;
-  if (VoiceIndex >= count) VoiceIndex = 0;
+  ++voice_index_;
+  if (voice_index_ >= count) voice_index_ = 0;
   host::VoiceInfo voice;
-  if (!SpVoice1.Item(VoiceIndex, &voice, &failure)) {
+  if (!voice_.Item(voice_index_, &voice, &failure)) {
     ContinueAfterSpeechFailure(failure);
     return;
   }
-  SpVoice1.SetVoice(voice);
+  voice_.SetVoice(voice);
 }
 
 }  // namespace app

@@ -65,20 +65,20 @@ Shortcut ShortcutFor(unsigned keyval, GdkModifierType state) {
   return Shortcut::None;
 }
 
-bool TForm1::RunShortcut(unsigned keyval, GdkModifierType state) {
+bool MainWindow::RunShortcut(unsigned keyval, GdkModifierType state) {
   const Shortcut shortcut = ShortcutFor(keyval, state);
   switch (shortcut) {
     case Shortcut::None:
       return false;
     case Shortcut::FocusAddress:
-      Edit1.get_entry()->grab_focus();
-      Edit1.get_entry()->select_region(0, -1);
+      ui_.AddressBox.get_entry()->grab_focus();
+      ui_.AddressBox.get_entry()->select_region(0, -1);
       return true;
     case Shortcut::NewTab:
-      PageControl1ContextPopup();
+      NewTabOnHomePage();
       return true;
     case Shortcut::CloseTab:
-      BitBtn1Click();
+      CloseTabOrProgram();
       return true;
     case Shortcut::ReopenClosedTab:
       ReopenClosedTab();
@@ -89,47 +89,36 @@ bool TForm1::RunShortcut(unsigned keyval, GdkModifierType state) {
       return true;
     case Shortcut::Reload:
     case Shortcut::ReloadBypassingCache:
-      CurrentBrowser->Reload(shortcut == Shortcut::ReloadBypassingCache);
+      CurrentBrowser()->Reload(shortcut == Shortcut::ReloadBypassingCache);
       return true;
     case Shortcut::Back:
-      Button2Click();
+      GoBack();
       return true;
     case Shortcut::Forward:
-      Button3Click();
+      GoForward();
       return true;
     case Shortcut::FindInPage:
-      Button5ContextPopup();
+      OpenFindBar();
       return true;
     case Shortcut::ZoomIn:
     case Shortcut::ZoomOut:
     case Shortcut::ZoomReset: {
       const double zoom = shortcut == Shortcut::ZoomReset ? 1.0
-                          : shortcut == Shortcut::ZoomIn  ? CurrentBrowser->Zoom() * kZoomStep
-                                                          : CurrentBrowser->Zoom() / kZoomStep;
-      CurrentBrowser->SetZoom(std::clamp(zoom, kZoomMin, kZoomMax));
+                          : shortcut == Shortcut::ZoomIn  ? CurrentBrowser()->Zoom() * kZoomStep
+                                                          : CurrentBrowser()->Zoom() / kZoomStep;
+      CurrentBrowser()->SetZoom(std::clamp(zoom, kZoomMin, kZoomMax));
       return true;
     }
     case Shortcut::StopLoading: {
       const Gtk::Widget* focus = get_focus();
       const bool page_focused =
-          focus && (focus == &CurrentBrowser->Widget() || focus->is_ancestor(CurrentBrowser->Widget()));
-      if (!page_focused || !CurrentBrowser->Busy()) return false;
-      CurrentBrowser->Stop();
+          focus && (focus == &CurrentBrowser()->Widget() || focus->is_ancestor(CurrentBrowser()->Widget()));
+      if (!page_focused || !CurrentBrowser()->Busy()) return false;
+      CurrentBrowser()->Stop();
       return true;
     }
   }
   return false;
-}
-
-void TForm1::MoveToShownTab(int step) {
-  const int active = ActiveSlot();
-  for (int i = 1; i <= kSlotCount; ++i) {
-    const int n = (active - 1 + step * i + kSlotCount * 2) % kSlotCount + 1;
-    if (SlotShown(n)) {
-      if (n != active) PageControl1.set_current_page(n - 1);
-      return;
-    }
-  }
 }
 
 }  // namespace app

@@ -1,4 +1,6 @@
-// TForm1: closing the window, saving the session, and the background timers.
+// MainWindow: closing the window, saving the session, and the background timers.
+#include <sigc++/adaptors/track_obj.h>
+
 #include <iostream>
 
 #include "app/main_window.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int kClosePauseMs = 75;
 constexpr int kSnapshotSettleMs = 250;
+constexpr int kLoadPollMs = 20;
 
 // The page's scroll position: "-1" when it is not an HTML document, else the root's scrollTop.
 // Restoring sets it first.
@@ -26,16 +29,17 @@ std::string ScrollScript(int restore_to) {
 
 }  // namespace
 
-bool TForm1::FormCloseQuery() {
-  if (CloseTabRequested && CloseCurrentTab()) {
-    CloseTabRequested = false;
+bool MainWindow::QueryClose() {
+  if (close_tab_requested_ && CloseCurrentTab()) {
+    close_tab_requested_ = false;
     return false;
   }
   if (!ConfirmCloseWithDownloads()) {  // downloads.cpp: the user keeps the downloads running
-    CloseTabRequested = false;
+    close_tab_requested_ = false;
     return false;
   }
-  CurrentBrowser->Stop();
+  CurrentBrowser()->Stop();
+  StopSessionAutosave();  // the session is written below, once
   PlayAnimation("rolly");
   unmaximize();
   deiconify();
@@ -43,101 +47,114 @@ bool TForm1::FormCloseQuery() {
   // Slot 1's page on display, quietly: making it current must not load a restored page now.
   if (SlotShown(1)) {
     switching_pages_ = true;
-    PageControl1.set_current_page(0);
+    ui_.TabStrip.set_current_page(0);
     switching_pages_ = false;
   }
-  if (!SessionFile.empty()) {  // empty only when closed before the start-up ran
+  // Empty only when closed before the start-up ran; a file this run could not read is kept.
+  if (!session_file_.empty() && session_may_be_replaced_) {
     const std::string text = BuildSession();
     std::string error;
-    if (!util::ReplaceFileAtomically(SessionFile, text, &error)) {
-      util::ReportMessage("Could not Open " + SessionFile + "\r\n" + error);
+    if (!util::ReplaceFileAtomically(session_file_, text, &error)) {
+      util::ReportMessage("Could not Open " + session_file_ + "\r\n" + error);
     }
   }
   util::WaitWithMessages(kClosePauseMs);
+  closed_ = true;
   return true;
 }
 
-std::string TForm1::BuildSession() {
+std::string MainWindow::BuildSession() {
   SessionBounds bounds;
   get_position(bounds.left, bounds.top);
   get_size(bounds.width, bounds.height);
   std::vector<SessionTab> tabs;
-  for (int n = 1; n <= kSlotCount; ++n) {
-    if (!SlotShown(n)) continue;
-    CurrentBrowser = &CppWebBrowser(n);
-    tabs.push_back({n, TabUrl[n], TabTitle[n], PageScrollPosition(false)});
+  for (int n : slots_.ShownSlots()) {
+    Tab& tab = TabAt(n);
+    tabs.push_back({n, tab.Url(), tab.Title(), PageScrollPosition(tab)});
   }
-  return BuildSessionText(Edit1.get_entry()->get_text(), bounds, tabs);
+  return BuildSessionText(ui_.AddressBox.get_entry()->get_text(), bounds, tabs);
 }
 
-int TForm1::PageScrollPosition(bool restore) {
-  host::BrowserControl& browser = *CurrentBrowser;
+int MainWindow::PageScrollPosition(Tab& tab) {
+  host::BrowserControl& browser = tab.Browser();
   if (browser.LocationURL().empty()) return 0;  // never loaded anything
-  const int slot = SlotOf(browser);
-  int wanted = -1;
-  if (restore) {
-    if (slot == 0 || TabScroll[slot] < 0) return -1;
-    wanted = TabScroll[slot];
-  }
-  const std::optional<std::string> answer = browser.RunScript(ScrollScript(wanted));
+  const std::optional<std::string> answer = browser.RunScript(ScrollScript(-1));
   if (!answer) return 0;
   const int position = util::StrToIntDef(*answer, 0);
-  if (position == -1 && *answer == "-1") return -1;  // not an HTML document: nothing changes
-  if (restore) {
-    TabScroll[slot] = -1;
-    return wanted;
-  }
+  if (position == -1 && *answer == "-1") return -1;  // not an HTML document
   return position;
 }
 
-void TForm1::Timer6Timer() {
-  Timer[6].Stop();
-  const int slot = SlotOf(*CurrentBrowser);
-  if (slot > 0 && TabScroll[slot] >= 0) PageScrollPosition(true);
+void MainWindow::RestoreScrollPosition() {
+  timers_.ScrollRestoreTimer.Stop();
+  if (!current_ || current_->SavedScroll() < 0) return;
+  Tab& tab = *current_;
+  if (tab.Browser().LocationURL().empty()) return;  // never loaded anything
+  // The answer comes later; the position is forgotten once it was set in an HTML document.
+  tab.Browser().RunScriptLater(
+      ScrollScript(tab.SavedScroll()),
+      sigc::track_obj(
+          [&tab](const std::optional<std::string>& answer) {
+            if (answer && *answer != "-1") tab.SetSavedScroll(-1);
+          },
+          *this));
 }
 
-void TForm1::Timer3Timer() {
-  Timer[3].Stop();
+void MainWindow::OnSnapshotDue() {
+  timers_.SnapshotTimer.Stop();
   // From here on, further completion events of the page must not start another snapshot.
-  SnapshotInProgress = true;
-  if (!PrintMode) {
-    // Wait for the page as long as it loads when asked to take it as soon as it has loaded.
-    while (SnapshotWhenLoaded && CurrentBrowser->Busy()) util::WaitWithMessages(20);
-    if (const std::string failure = CurrentBrowser->LoadError(); !failure.empty()) {
+  if (closed_) return;  // the run has ended already
+  snapshot_in_progress_ = true;
+  if (!print_mode_) {
+    // Taken as soon as the page has loaded: while it still loads, look again shortly.
+    if (snapshot_when_loaded_ && CurrentBrowser()->Busy()) {
+      timers_.SnapshotTimer.SetInterval(kLoadPollMs);
+      timers_.SnapshotTimer.Start();
+      return;
+    }
+    if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
       FailUnattendedRun("The page could not be loaded: " + failure);
       return;
     }
-    if (SnapshotWidth == 0 || SnapshotHeight == 0) {
+    if (snapshot_width_ == 0 || snapshot_height_ == 0) {
       ReadPageScrollSize();
-      SnapshotWidth = PageScrollWidth;
-      SnapshotHeight = PageScrollHeight;
+      snapshot_width_ = page_scroll_width_;
+      snapshot_height_ = page_scroll_height_;
       SizeBrowserForSnapshot();
-      util::WaitWithMessages(kSnapshotSettleMs);
+      // The page settles at its new size before its picture is taken.
+      Glib::signal_timeout().connect_once(sigc::mem_fun(*this, &MainWindow::FinishUnattendedRun),
+                                          kSnapshotSettleMs);
+      return;
     }
   }
+  FinishUnattendedRun();
+}
+
+void MainWindow::FinishUnattendedRun() {
+  if (closed_) return;  // a failure or the user closed the window meanwhile
   std::string error;
   const bool taken = TakeSnapshot(&error);  // the program ends next: no further snapshot
   if (!taken) {
     FailUnattendedRun(error);
     return;
   }
-  UnattendedDeadline.Stop();
+  timers_.UnattendedDeadline.Stop();
   close();
 }
 
-void TForm1::Timer4Timer() {
-  Timer[4].Stop();
-  if (const std::string failure = CurrentBrowser->LoadError(); !failure.empty()) {
+void MainWindow::OnPrintDue() {
+  timers_.PrintTimer.Stop();
+  if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
     FailUnattendedRun("The page could not be loaded: " + failure);
     return;
   }
   std::string error;
-  if (!CurrentBrowser->PrintPage(PrinterName, error)) {
+  if (!CurrentBrowser()->PrintPage(printer_name_, error)) {
     FailUnattendedRun("The page could not be printed: " + error);
     return;
   }
-  Timer[3].SetInterval(1000);
-  Timer[3].Start();
+  timers_.SnapshotTimer.SetInterval(1000);
+  timers_.SnapshotTimer.Start();
 }
 
 }  // namespace app

@@ -1,25 +1,10 @@
-// Per-slot storage indexed by slot number, 1 … 100, as the tab slots are numbered everywhere.
+// The number of tab slots, for the window's code and the session file.
 #pragma once
 
-#include <array>
-#include <stdexcept>
+#include "tools/tab_slots.h"
 
 namespace app {
 
-inline constexpr int kSlotCount = 100;
-
-template <typename T>
-class SlotArray {
- public:
-  T& operator[](int slot) { return items_.at(Index(slot)); }
-  const T& operator[](int slot) const { return items_.at(Index(slot)); }
-
- private:
-  static std::size_t Index(int slot) {
-    if (slot < 1 || slot > kSlotCount) throw std::out_of_range("no tab slot " + std::to_string(slot));
-    return static_cast<std::size_t>(slot - 1);
-  }
-  std::array<T, kSlotCount> items_;  // scalars are set by the window's constructor
-};
+using tools::kSlotCount;
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// TForm1: the strings tool. F9 shows the pick list over the page; the chosen string is typed,
+// MainWindow: the strings tool. F9 shows the pick list over the page; the chosen string is typed,
 // character by character, into this program's widget under the pointer's position at F9, then
 // that point is clicked. The Strings button edits the list in the text display window.
 #include <gtkmm/listboxrow.h>
@@ -86,15 +86,15 @@ void TypeCharacter(Gtk::Widget& target, unsigned keyval) {
 }
 
 // A left-button press and release at a screen point, after the pointer was moved there.
-void ClickAt(Gtk::Window& form, int screen_x, int screen_y) {
-  Glib::RefPtr<Gdk::Window> form_window = form.get_window();
-  if (!form_window) return;
-  GdkDisplay* display = gdk_window_get_display(form_window->gobj());
+void ClickAt(Gtk::Window& main_window, int screen_x, int screen_y) {
+  Glib::RefPtr<Gdk::Window> own_window = main_window.get_window();
+  if (!own_window) return;
+  GdkDisplay* display = gdk_window_get_display(own_window->gobj());
   GdkDevice* pointer = SeatDevice(display, false);
   if (pointer) {
-    gdk_device_warp(pointer, gdk_window_get_screen(form_window->gobj()), screen_x, screen_y);
+    gdk_device_warp(pointer, gdk_window_get_screen(own_window->gobj()), screen_x, screen_y);
   }
-  Gtk::Widget* target = WidgetUnderScreenPoint(form, screen_x, screen_y);
+  Gtk::Widget* target = WidgetUnderScreenPoint(main_window, screen_x, screen_y);
   if (!target) return;
   Glib::RefPtr<Gdk::Window> window = target->get_window();
   if (!window) return;
@@ -119,69 +119,67 @@ void ClickAt(Gtk::Window& form, int screen_x, int screen_y) {
 
 }  // namespace
 
-void TForm1::SetDialogs(dialogs::Tkxgrabstr* prompt, dialogs::Tkxdsply* display,
-                        dialogs::Tkxfind* find) {
-  Prompt = prompt;
-  TextDisplay = display;
-  Find = find;
-  PromptWindow = prompt;
-  TextDisplayWindow = display;
+void MainWindow::SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayWindow* display,
+                        dialogs::FindDialog* find) {
+  prompt_ = prompt;
+  text_display_ = display;
+  find_ = find;
 }
 
-void TForm1::ConnectStringsTool() {
-  BitBtn6.signal_clicked().connect([this] { BitBtn6Click(); });
-  ListBox1.set_selection_mode(Gtk::SELECTION_BROWSE);
-  ListBox1.set_activate_on_single_click(false);
-  ListBox1.signal_key_press_event().connect(
-      [this](GdkEventKey* event) { return ListBox1KeyPress(event->keyval); }, false);
-  ListBox1.signal_row_activated().connect([this](Gtk::ListBoxRow*) { ListBox1DblClick(); });
+void MainWindow::ConnectStringsTool() {
+  ui_.StringsButton.signal_clicked().connect([this] { EditStrings(); });
+  ui_.PickList.set_selection_mode(Gtk::SELECTION_BROWSE);
+  ui_.PickList.set_activate_on_single_click(false);
+  ui_.PickList.signal_key_press_event().connect(
+      [this](GdkEventKey* event) { return OnPickListKey(event->keyval); }, false);
+  ui_.PickList.signal_row_activated().connect([this](Gtk::ListBoxRow*) { TakePickedString(); });
   // The list loses the focus when any widget outside it takes it.
   signal_set_focus().connect([this](Gtk::Widget* focus) {
-    if (!GroupBox1.get_visible()) return;
-    if (focus && (focus == &ListBox1 || focus->is_ancestor(ListBox1))) return;
-    ListBox1Exit();
+    if (!ui_.PickListFrame.get_visible()) return;
+    if (focus && (focus == &ui_.PickList || focus->is_ancestor(ui_.PickList))) return;
+    ClosePickList();
   });
-  dialogs::SetWidgetStyle(GroupBox1, "background-color: maroon;");
-  if (Gtk::Widget* caption = GroupBox1.get_label_widget()) {
+  dialogs::SetWidgetStyle(ui_.PickListFrame, "background-color: maroon;");
+  if (Gtk::Widget* caption = ui_.PickListFrame.get_label_widget()) {
     dialogs::SetWidgetStyle(*caption, "font-family: Tahoma; font-size: 10pt; color: aqua;");
   }
 }
 
-std::string TForm1::LoadStrings() { return tools::LoadStrings(StringsFile); }
+std::string MainWindow::LoadStrings() { return tools::LoadStrings(strings_file_); }
 
-bool TForm1::ListBox1KeyPress(unsigned keyval) {
+bool MainWindow::OnPickListKey(unsigned keyval) {
   switch (keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
-      ListBox1DblClick();
+      TakePickedString();
       return true;
     case GDK_KEY_Escape:
-      ListBox1Exit();
+      ClosePickList();
       return true;
     default:
       return false;
   }
 }
 
-void TForm1::ListBox1DblClick() {
+void MainWindow::TakePickedString() {
   // With an empty list there is nothing to take; the list closes all the same.
-  if (Gtk::ListBoxRow* row = ListBox1.get_selected_row()) {
-    if (auto* label = dynamic_cast<Gtk::Label*>(row->get_child())) ChosenString = label->get_text();
+  if (Gtk::ListBoxRow* row = ui_.PickList.get_selected_row()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(row->get_child())) chosen_string_ = label->get_text();
   }
-  GroupBox1.hide();
+  ui_.PickListFrame.hide();
 }
 
-void TForm1::ListBox1Exit() { GroupBox1.hide(); }
+void MainWindow::ClosePickList() { ui_.PickListFrame.hide(); }
 
-void TForm1::Timer2Timer() {
-  Timer[2].Stop();
-  if (StringsBusy || GroupBox1.get_visible() || !util::FileExistsRetrying(StringsFile)) return;
-  StringsBusy = true;
+void MainWindow::RunStringsPickList() {
+  timers_.StringsTimer.Stop();
+  if (strings_busy_ || ui_.PickListFrame.get_visible() || !util::FileExistsRetrying(strings_file_)) return;
+  strings_busy_ = true;
   struct BusyGuard {
     bool& busy;
     ~BusyGuard() { busy = false; }
-  } guard{StringsBusy};
+  } guard{strings_busy_};
 
   int pointer_x = 0, pointer_y = 0;
   if (Glib::RefPtr<Gdk::Window> window = get_window()) {
@@ -190,28 +188,28 @@ void TForm1::Timer2Timer() {
     }
   }
 
-  for (Gtk::Widget* row : ListBox1.get_children()) gtk_widget_destroy(row->gobj());
+  for (Gtk::Widget* row : ui_.PickList.get_children()) gtk_widget_destroy(row->gobj());
   for (const std::string& item : util::SplitLines(LoadStrings())) {
     auto* label = Gtk::make_managed<Gtk::Label>(util::ToUtf8FromLegacy(item));
     label->set_halign(Gtk::ALIGN_START);
     label->set_size_request(-1, 16);
     dialogs::SetWidgetStyle(*label, "font-family: Tahoma; font-size: 10pt; color: navy;");
-    ListBox1.append(*label);
+    ui_.PickList.append(*label);
   }
-  ListBox1.show_all();
-  Gtk::ListBoxRow* first = ListBox1.get_row_at_index(0);
-  if (first) ListBox1.select_row(*first);
-  GroupBox1.show();
-  ChosenString.clear();
+  ui_.PickList.show_all();
+  Gtk::ListBoxRow* first = ui_.PickList.get_row_at_index(0);
+  if (first) ui_.PickList.select_row(*first);
+  ui_.PickListFrame.show();
+  chosen_string_.clear();
   if (first) {
     first->grab_focus();
   } else {
-    ListBox1.grab_focus();
+    ui_.PickList.grab_focus();
   }
 
-  while (GroupBox1.get_visible()) util::WaitWithMessages(50);
+  while (ui_.PickListFrame.get_visible()) util::WaitWithMessages(50);
 
-  const std::string chosen = ChosenString;
+  const std::string chosen = chosen_string_;
   const char* next = chosen.c_str();
   const char* end = next + chosen.size();
   while (next < end) {
@@ -231,47 +229,47 @@ void TForm1::Timer2Timer() {
   ClickAt(*this, pointer_x, pointer_y);
 }
 
-void TForm1::BitBtn6Click() {
-  if (!TextDisplay) return;
-  dialogs::Tkxdsply& display = *TextDisplay;
-  display.Memo1.set_editable(true);
+void MainWindow::EditStrings() {
+  if (!text_display_) return;
+  dialogs::TextDisplayWindow& display = *text_display_;
+  display.TextArea.set_editable(true);
   if (display.get_visible()) display.hide();
   display.set_title("KXBrowser - Strings Editor");
   dialogs::FontSpec title_font = display.TitleFont();
   title_font.family = "Times New Roman";
   title_font.points = 8;
   display.SetTitleFont(title_font);
-  display.SetTitleText(util::FileDetails(StringsFile));
-  display.Memo1.set_accepts_tab(true);
+  display.SetTitleText(util::FileDetails(strings_file_));
+  display.TextArea.set_accepts_tab(true);
   dialogs::FontSpec memo_font = display.MemoFont();
   memo_font.family = "Arial";
   memo_font.points = 9;
   memo_font.colour = "navy";
   memo_font.bold = true;
   display.SetMemoFont(memo_font);
-  util::ReplaceEditText(display.Memo1, LoadStrings());
-  display.buttonpanel.show();
+  util::ReplaceEditText(display.TextArea, LoadStrings());
+  display.ButtonRow.show();
   display.ClearButtonHandlers();
-  display.Button[1].set_label("_Save");
-  display.ButtonModalResult[1] = dialogs::mrOK;
-  display.Button[1].show();
-  display.Button[2].set_label("_Cancel");
-  display.ButtonModalResult[2] = dialogs::mrCancel;
-  display.Button[2].show();
-  display.Button[3].hide();
-  display.Button[4].hide();
-  display.Label1.show();
+  display.Buttons[1].set_label("_Save");
+  display.ButtonResults[1] = dialogs::mrOK;
+  display.Buttons[1].show();
+  display.Buttons[2].set_label("_Cancel");
+  display.ButtonResults[2] = dialogs::mrCancel;
+  display.Buttons[2].show();
+  display.Buttons[3].hide();
+  display.Buttons[4].hide();
+  display.KeysHint.show();
 
   const dialogs::ModalResult result = display.ShowModal();
 
-  display.Button[2].hide();
-  display.Label1.hide();
-  display.buttonpanel.hide();
-  display.Memo1.set_editable(false);
+  display.Buttons[2].hide();
+  display.KeysHint.hide();
+  display.ButtonRow.hide();
+  display.TextArea.set_editable(false);
   memo_font.bold = false;
   display.SetMemoFont(memo_font);
-  display.Memo1.set_accepts_tab(false);
-  if (result == dialogs::mrOK) tools::SaveStrings(StringsFile, util::EditText(display.Memo1));
+  display.TextArea.set_accepts_tab(false);
+  if (result == dialogs::mrOK) tools::SaveStrings(strings_file_, util::EditText(display.TextArea));
 }
 
 }  // namespace app

@@ -56,7 +56,7 @@ constexpr const char* kSyntaxHelp =
 
 }  // namespace
 
-Tkxfind::Tkxfind(Gtk::Window* owner) {
+FindDialog::FindDialog(Gtk::Window* owner) {
   set_name("kxfind");
   set_title("Find :-");
   set_modal(true);
@@ -65,72 +65,72 @@ Tkxfind::Tkxfind(Gtk::Window* owner) {
   set_resizable(false);
   set_default_size(539, kFindCollapsedHeight);
 
-  Label1.set_halign(Gtk::ALIGN_START);
-  fndtxt.set_hexpand(true);
-  fndtxt.get_entry()->set_activates_default(true);
-  regexp.set_tooltip_text(
+  FindLabel.set_halign(Gtk::ALIGN_START);
+  FindTextBox.set_hexpand(true);
+  FindTextBox.get_entry()->set_activates_default(true);
+  RegularExpression.set_tooltip_text(
       "Toggles the find text prefix 'kxre:'\nwhich denotes a regular expression search");
-  checks_.pack_start(mtchcase, Gtk::PACK_SHRINK);
-  checks_.pack_start(mtchwhwrd, Gtk::PACK_SHRINK);
-  checks_.pack_start(regexp, Gtk::PACK_SHRINK);
+  checks_.pack_start(MatchCase, Gtk::PACK_SHRINK);
+  checks_.pack_start(MatchWholeWord, Gtk::PACK_SHRINK);
+  checks_.pack_start(RegularExpression, Gtk::PACK_SHRINK);
   DirDown.join_group(DirUp);
   DirDown.set_active(true);
   directions_.pack_start(DirUp, Gtk::PACK_SHRINK, 6);
   directions_.pack_start(DirDown, Gtk::PACK_SHRINK, 6);
-  dirgrp.add(directions_);
-  dirgrp.set_valign(Gtk::ALIGN_START);
+  DirectionFrame.add(directions_);
+  DirectionFrame.set_valign(Gtk::ALIGN_START);
   OKButton.set_can_default(true);
   buttons_.set_spacing(4);
   buttons_.pack_start(OKButton, Gtk::PACK_SHRINK);
   buttons_.pack_start(CancelButton, Gtk::PACK_SHRINK);
   options_row_.set_spacing(12);
   options_row_.pack_start(checks_, Gtk::PACK_SHRINK);
-  options_row_.pack_start(dirgrp, Gtk::PACK_SHRINK);
+  options_row_.pack_start(DirectionFrame, Gtk::PACK_SHRINK);
   options_row_.pack_end(buttons_, Gtk::PACK_SHRINK);
 
-  Label2.set_halign(Gtk::ALIGN_START);
-  SetWidgetStyle(Label2, "color: navy; font-weight: bold;");
+  SyntaxLabel.set_halign(Gtk::ALIGN_START);
+  SetWidgetStyle(SyntaxLabel, "color: navy; font-weight: bold;");
   SyntaxHelp.set_editable(false);
   SyntaxHelp.set_cursor_visible(false);
   SyntaxHelp.set_monospace(true);
   SyntaxHelp.get_buffer()->set_text(kSyntaxHelp);
   help_scroller_.add(SyntaxHelp);
   help_.set_spacing(4);
-  help_.pack_start(Label2, Gtk::PACK_SHRINK);
+  help_.pack_start(SyntaxLabel, Gtk::PACK_SHRINK);
   help_.pack_start(help_scroller_, Gtk::PACK_EXPAND_WIDGET);
 
   layout_.set_spacing(4);
   layout_.set_border_width(6);
-  layout_.pack_start(Label1, Gtk::PACK_SHRINK);
-  layout_.pack_start(fndtxt, Gtk::PACK_SHRINK);
+  layout_.pack_start(FindLabel, Gtk::PACK_SHRINK);
+  layout_.pack_start(FindTextBox, Gtk::PACK_SHRINK);
   layout_.pack_start(options_row_, Gtk::PACK_SHRINK);
   layout_.pack_start(help_, Gtk::PACK_EXPAND_WIDGET);
   get_content_area()->pack_start(layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
   set_default(OKButton);
-  dirgrp.hide();
+  DirectionFrame.hide();
   SetExpanded(false);
 
   // OK closes the dialog only when there is a find text.
   OKButton.signal_clicked().connect([this] { OkClick(); });
   CancelButton.signal_clicked().connect([this] { response(Gtk::RESPONSE_CANCEL); });
-  regexp.signal_toggled().connect([this] { RegexpToggled(); });
-  mtchwhwrd.signal_toggled().connect([this] { WholeWordToggled(); });
-  fndtxt.get_entry()->signal_changed().connect([this] { FindTextChanged(); });
+  RegularExpression.signal_toggled().connect([this] { RegexpToggled(); });
+  MatchWholeWord.signal_toggled().connect([this] { WholeWordToggled(); });
+  FindTextBox.get_entry()->signal_changed().connect([this] { FindTextChanged(); });
   for (Gtk::RadioButton* direction : {&DirUp, &DirDown}) {
     direction->signal_clicked().connect([this] {
-      if (get_visible()) fndtxt.get_entry()->grab_focus();
+      if (get_visible()) FindTextBox.get_entry()->grab_focus();
     });
   }
 }
 
-std::string Tkxfind::FindText() const { return fndtxt.get_entry()->get_text(); }
+std::string FindDialog::FindText() const { return FindTextBox.get_entry()->get_text(); }
 
-void Tkxfind::SetFindText(const std::string& text) {
-  fndtxt.get_entry()->set_text(util::ToUtf8FromLegacy(text));
+void FindDialog::SetFindText(const std::string& text) {
+  FindTextBox.get_entry()->set_text(util::ToUtf8FromLegacy(text));
 }
 
-void Tkxfind::SetExpanded(bool expanded) {
+void FindDialog::SetExpanded(bool expanded) {
   if (expanded == expanded_) return;
   expanded_ = expanded;
   help_.set_visible(expanded);
@@ -141,26 +141,26 @@ void Tkxfind::SetExpanded(bool expanded) {
   resize(width > 0 ? width : 539, new_height);
 }
 
-void Tkxfind::RegexpToggled() {
+void FindDialog::RegexpToggled() {
   const std::string text = FindText();
-  if (regexp.get_active() && !util::StartsWithNoCase(text, kRegexPrefix)) {
+  if (RegularExpression.get_active() && !util::StartsWithNoCase(text, kRegexPrefix)) {
     SetFindText(kRegexPrefix + text);
-    mtchwhwrd.set_active(false);
-  } else if (!regexp.get_active() && util::StartsWithNoCase(text, kRegexPrefix)) {
+    MatchWholeWord.set_active(false);
+  } else if (!RegularExpression.get_active() && util::StartsWithNoCase(text, kRegexPrefix)) {
     SetFindText(text.substr(5));
   }
-  SetExpanded(regexp.get_active());
+  SetExpanded(RegularExpression.get_active());
 }
 
-void Tkxfind::WholeWordToggled() {
-  if (mtchwhwrd.get_active()) regexp.set_active(false);
+void FindDialog::WholeWordToggled() {
+  if (MatchWholeWord.get_active()) RegularExpression.set_active(false);
 }
 
-void Tkxfind::FindTextChanged() {
-  regexp.set_active(util::StartsWithNoCase(FindText(), kRegexPrefix));
+void FindDialog::FindTextChanged() {
+  RegularExpression.set_active(util::StartsWithNoCase(FindText(), kRegexPrefix));
 }
 
-void Tkxfind::OkClick() {
+void FindDialog::OkClick() {
   const std::string text = FindText();
   if (text.empty()) return;
   const bool present = std::any_of(history_.begin(), history_.end(), [&](const std::string& item) {
@@ -174,24 +174,24 @@ void Tkxfind::OkClick() {
                                   });
     const int index = static_cast<int>(place - history_.begin());
     history_.insert(place, text);
-    fndtxt.insert(index, text);
+    FindTextBox.insert(index, text);
   }
   response(Gtk::RESPONSE_OK);
 }
 
-void Tkxfind::ShowFindDialog(Gtk::TextView& memo) {
-  dirgrp.show();
+void FindDialog::ShowFindDialog(Gtk::TextView& memo) {
+  DirectionFrame.show();
   show();
-  fndtxt.get_entry()->grab_focus();
+  FindTextBox.get_entry()->grab_focus();
   FindTextChanged();
   const int answer = run();
   hide();
   if (memo.get_visible()) memo.grab_focus();
-  dirgrp.hide();
+  DirectionFrame.hide();
   if (answer == Gtk::RESPONSE_OK) FindNext(memo);
 }
 
-bool Tkxfind::FindNext(Gtk::TextView& memo) {
+bool FindDialog::FindNext(Gtk::TextView& memo) {
   // Each Yes to the restart question searches again from the far end of the text.
   for (;;) {
     const std::string find = FindText();
@@ -206,10 +206,10 @@ bool Tkxfind::FindNext(Gtk::TextView& memo) {
     std::size_t kept = text.size();
     while (kept > 0 && static_cast<unsigned char>(text[kept - 1]) <= ' ') --kept;
     const int length = util::ByteToCharOffset(text, kept);
-    if (mtchwhwrd.get_active() && !util::StartsWithNoCase(pattern, kRegexPrefix)) {
+    if (MatchWholeWord.get_active() && !util::StartsWithNoCase(pattern, kRegexPrefix)) {
       pattern = std::string(kRegexPrefix) + "\\b" + util::WildcardToRegex(pattern) + "\\b";
     }
-    const bool match_case = mtchcase.get_active();
+    const bool match_case = MatchCase.get_active();
 
     bool found = false;
     std::string restart_word;
@@ -249,7 +249,7 @@ bool Tkxfind::FindNext(Gtk::TextView& memo) {
   }
 }
 
-bool Tkxfind::HandleFindKey(Gtk::TextView& memo, unsigned keyval, Gdk::ModifierType state) {
+bool FindDialog::HandleFindKey(Gtk::TextView& memo, unsigned keyval, Gdk::ModifierType state) {
   const bool ctrl = (state & Gdk::CONTROL_MASK) != 0;
   const bool alt = (state & Gdk::MOD1_MASK) != 0;
   const bool shift = (state & Gdk::SHIFT_MASK) != 0;

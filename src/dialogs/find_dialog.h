@@ -1,4 +1,4 @@
-// Tkxfind: the find dialog. Searches the text of a multi-line text view for plain text with "*"
+// FindDialog: the find dialog. Searches the text of a multi-line text view for plain text with "*"
 // and "?" wildcards, whole words, or regular expressions after the prefix "kxre:", up or down,
 // with or without letter case. Made once and reused; its settings carry over between uses.
 #pragma once
@@ -22,9 +22,9 @@ namespace dialogs {
 inline constexpr int kFindCollapsedHeight = 121;
 inline constexpr int kFindExpandedHeight = 430;
 
-class Tkxfind : public Gtk::Dialog {
+class FindDialog : public Gtk::Dialog {
  public:
-  explicit Tkxfind(Gtk::Window* owner = nullptr);
+  explicit FindDialog(Gtk::Window* owner = nullptr);
 
   // Shows the dialog (with the direction choice) modally; on OK searches the memo.
   void ShowFindDialog(Gtk::TextView& memo);
@@ -44,17 +44,17 @@ class Tkxfind : public Gtk::Dialog {
   // The find text of the previous search.
   std::string LastFindText;
 
-  Gtk::Label Label1{"Text to Find :-"};
-  Gtk::ComboBoxText fndtxt{true};
-  Gtk::CheckButton mtchcase{"Match _Case", true};
-  Gtk::CheckButton mtchwhwrd{"Match _Whole Word", true};
-  Gtk::CheckButton regexp{"_Regular Expression", true};
-  Gtk::Frame dirgrp{"Direction :-"};
+  Gtk::Label FindLabel{"Text to Find :-"};
+  Gtk::ComboBoxText FindTextBox{true};
+  Gtk::CheckButton MatchCase{"Match _Case", true};
+  Gtk::CheckButton MatchWholeWord{"Match _Whole Word", true};
+  Gtk::CheckButton RegularExpression{"_Regular Expression", true};
+  Gtk::Frame DirectionFrame{"Direction :-"};
   Gtk::RadioButton DirUp{"Up"};
   Gtk::RadioButton DirDown{"Down"};
   Gtk::Button OKButton{"OK"};
   Gtk::Button CancelButton{"Cancel"};
-  Gtk::Label Label2{"Regular Expression Syntax :-"};
+  Gtk::Label SyntaxLabel{"Regular Expression Syntax :-"};
   Gtk::TextView SyntaxHelp;
 
  private:

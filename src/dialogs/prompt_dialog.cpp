@@ -15,7 +15,7 @@ constexpr int kHeight = 139;  // the window keeps this height; only its width ca
 
 }  // namespace
 
-Tkxgrabstr::Tkxgrabstr(Gtk::Window* owner) : ComboBox1(true), owner_(owner) {
+PromptDialog::PromptDialog(Gtk::Window* owner) : AnswerBox(true), owner_(owner) {
   set_name("kxgrabstr");
   set_modal(true);
   if (owner) set_transient_for(*owner);
@@ -29,55 +29,55 @@ Tkxgrabstr::Tkxgrabstr(Gtk::Window* owner) : ComboBox1(true), owner_(owner) {
   hints.max_height = kHeight;
   set_geometry_hints(*this, hints, Gdk::HINT_MIN_SIZE | Gdk::HINT_MAX_SIZE);
 
-  Panel1.set_shadow_type(Gtk::SHADOW_IN);
-  Label1.set_halign(Gtk::ALIGN_START);
-  Label1.set_margin_start(9);
-  Label1.set_margin_top(6);
-  SetWidgetStyle(Label1,
+  PromptFrame.set_shadow_type(Gtk::SHADOW_IN);
+  PromptLabel.set_halign(Gtk::ALIGN_START);
+  PromptLabel.set_margin_start(9);
+  PromptLabel.set_margin_top(6);
+  SetWidgetStyle(PromptLabel,
                  "font-family: Georgia; font-size: 9pt; color: maroon; background-color: aqua;");
-  ComboBox1.set_margin_start(9);
-  ComboBox1.set_margin_end(21);  // 30 pixels narrower than the window, whatever its width
-  ComboBox1.set_margin_top(6);
-  ComboBox1.set_wrap_width(0);
-  Gtk::Entry* entry = ComboBox1.get_entry();
+  AnswerBox.set_margin_start(9);
+  AnswerBox.set_margin_end(21);  // 30 pixels narrower than the window, whatever its width
+  AnswerBox.set_margin_top(6);
+  AnswerBox.set_wrap_width(0);
+  Gtk::Entry* entry = AnswerBox.get_entry();
   entry->set_activates_default(true);
   SetWidgetStyle(*entry, "font-family: Arial; font-size: 9pt; color: navy;");
-  content_.pack_start(Label1, Gtk::PACK_SHRINK);
-  content_.pack_start(ComboBox1, Gtk::PACK_SHRINK);
-  Panel1.add(content_);
-  get_content_area()->pack_start(Panel1, Gtk::PACK_EXPAND_WIDGET);
+  content_.pack_start(PromptLabel, Gtk::PACK_SHRINK);
+  content_.pack_start(AnswerBox, Gtk::PACK_SHRINK);
+  PromptFrame.add(content_);
+  get_content_area()->pack_start(PromptFrame, Gtk::PACK_EXPAND_WIDGET);
   OKButton = add_button("OK", Gtk::RESPONSE_OK);
   CancelButton = add_button("Cancel", Gtk::RESPONSE_CANCEL);
   set_default_response(Gtk::RESPONSE_OK);
   SetWidgetStyle(*this, "font-family: Arial; font-size: 8pt;");
   show_all_children();
 
-  ComboBox1.property_popup_shown().signal_changed().connect([this] { ConnectPopupKeys(); });
+  AnswerBox.property_popup_shown().signal_changed().connect([this] { ConnectPopupKeys(); });
 }
 
-void Tkxgrabstr::AddToHistory(const std::string& value) {
+void PromptDialog::AddToHistory(const std::string& value) {
   if (value.empty() || value.size() >= kPromptHistoryLimit) return;
   const bool present = std::any_of(history_.begin(), history_.end(), [&](const std::string& item) {
     return util::EqualsNoCase(item, value);
   });
   if (present) return;
   history_.insert(history_.begin(), value);
-  ComboBox1.prepend(util::ToUtf8FromLegacy(value));
+  AnswerBox.prepend(util::ToUtf8FromLegacy(value));
 }
 
-void Tkxgrabstr::RemoveFromHistory(int index) {
+void PromptDialog::RemoveFromHistory(int index) {
   if (index < 0 || index >= static_cast<int>(history_.size())) return;
   history_.erase(history_.begin() + index);
-  ComboBox1.remove_text(index);
+  AnswerBox.remove_text(index);
 }
 
-bool Tkxgrabstr::PromptForText(const std::string& caption, const std::string& prompt,
+bool PromptDialog::PromptForText(const std::string& caption, const std::string& prompt,
                                std::string& value) {
   if (get_visible()) return PlainInputBox(this, caption, prompt, value);
 
   set_title(util::ToUtf8FromLegacy(caption));
-  Label1.set_text(util::ToUtf8FromLegacy(prompt));
-  Gtk::Entry* entry = ComboBox1.get_entry();
+  PromptLabel.set_text(util::ToUtf8FromLegacy(prompt));
+  Gtk::Entry* entry = AnswerBox.get_entry();
   entry->set_text(util::ToUtf8FromLegacy(value));
   AddToHistory(value);
   show();
@@ -91,9 +91,9 @@ bool Tkxgrabstr::PromptForText(const std::string& caption, const std::string& pr
   return true;
 }
 
-void Tkxgrabstr::ConnectPopupKeys() {
-  if (popup_keys_connected_ || !ComboBox1.property_popup_shown().get_value()) return;
-  AtkObject* accessible = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(ComboBox1.gobj()));
+void PromptDialog::ConnectPopupKeys() {
+  if (popup_keys_connected_ || !AnswerBox.property_popup_shown().get_value()) return;
+  AtkObject* accessible = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(AnswerBox.gobj()));
   if (!accessible || !GTK_IS_ACCESSIBLE(accessible)) return;
   GtkWidget* popup = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
   if (!popup) return;
@@ -105,9 +105,9 @@ void Tkxgrabstr::ConnectPopupKeys() {
   popup_keys_connected_ = true;
 }
 
-bool Tkxgrabstr::OnPopupKey(GdkEventKey* event) {
+bool PromptDialog::OnPopupKey(GdkEventKey* event) {
   if (event->keyval != GDK_KEY_Delete && event->keyval != GDK_KEY_KP_Delete) return false;
-  AtkObject* accessible = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(ComboBox1.gobj()));
+  AtkObject* accessible = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(AnswerBox.gobj()));
   GtkWidget* popup = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
   if (!popup || !GTK_IS_MENU_SHELL(popup)) return false;
   GtkWidget* selected = gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(popup));
@@ -119,7 +119,7 @@ bool Tkxgrabstr::OnPopupKey(GdkEventKey* event) {
   return true;
 }
 
-bool Tkxgrabstr::PlainInputBox(Gtk::Window* owner, const std::string& caption,
+bool PromptDialog::PlainInputBox(Gtk::Window* owner, const std::string& caption,
                                const std::string& prompt, std::string& value) {
   Gtk::Dialog box(util::ToUtf8FromLegacy(caption), true);
   if (owner) box.set_transient_for(*owner);

@@ -1,4 +1,4 @@
-// Tkxgrabstr: the input prompt. One modal dialog, made once, that asks for one line of text and
+// PromptDialog: the input prompt. One modal dialog, made once, that asks for one line of text and
 // offers the earlier answers of every caller in its drop-down.
 #pragma once
 
@@ -17,9 +17,9 @@ namespace dialogs {
 // Texts this long or longer never enter the prompt history.
 inline constexpr std::size_t kPromptHistoryLimit = 4096;
 
-class Tkxgrabstr : public Gtk::Dialog {
+class PromptDialog : public Gtk::Dialog {
  public:
-  explicit Tkxgrabstr(Gtk::Window* owner = nullptr);
+  explicit PromptDialog(Gtk::Window* owner = nullptr);
 
   // Asks for a text: the window caption, the prompt above the entry and the value offered (in)
   // and answered (out, only when the result is true). Cancel and Esc give false and leave value
@@ -38,9 +38,9 @@ class Tkxgrabstr : public Gtk::Dialog {
   static bool PlainInputBox(Gtk::Window* owner, const std::string& caption,
                             const std::string& prompt, std::string& value);
 
-  Gtk::Frame Panel1;
-  Gtk::Label Label1;
-  Gtk::ComboBoxText ComboBox1;
+  Gtk::Frame PromptFrame;
+  Gtk::Label PromptLabel;
+  Gtk::ComboBoxText AnswerBox;
   Gtk::Button* OKButton = nullptr;
   Gtk::Button* CancelButton = nullptr;
 

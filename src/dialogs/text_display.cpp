@@ -108,61 +108,61 @@ std::string SortLinesNoCase(const std::string& text) {
   return result;
 }
 
-Tkxdsply::Tkxdsply(Tkxfind& find, Gtk::Window* owner) : find_(find) {
+TextDisplayWindow::TextDisplayWindow(FindDialog& find, Gtk::Window* owner) : find_(find) {
   set_name("kxdsply");
   if (owner) set_transient_for(*owner);
   set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
   set_default_size(742, 391 + 50);
 
-  titls.set_size_request(-1, 25);
-  titls_caption_.set_halign(Gtk::ALIGN_START);
-  titls_caption_.set_margin_start(4);
-  titls_caption_.set_ellipsize(Pango::ELLIPSIZE_END);
-  titls.pack_start(titls_caption_, Gtk::PACK_EXPAND_WIDGET);
-  SetWidgetStyle(Label1, "font-family: Tahoma; font-size: 7pt;");
-  Label1.set_margin_end(4);
-  titls.pack_end(Label1, Gtk::PACK_SHRINK);
+  TitleRow.set_size_request(-1, 25);
+  title_caption_.set_halign(Gtk::ALIGN_START);
+  title_caption_.set_margin_start(4);
+  title_caption_.set_ellipsize(Pango::ELLIPSIZE_END);
+  TitleRow.pack_start(title_caption_, Gtk::PACK_EXPAND_WIDGET);
+  SetWidgetStyle(KeysHint, "font-family: Tahoma; font-size: 7pt;");
+  KeysHint.set_margin_end(4);
+  TitleRow.pack_end(KeysHint, Gtk::PACK_SHRINK);
 
-  Memo1.set_editable(false);
-  Memo1.set_wrap_mode(Gtk::WRAP_NONE);
-  Memo1Scroller.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
-  Memo1Scroller.set_shadow_type(Gtk::SHADOW_IN);
-  Memo1Scroller.add(Memo1);
+  TextArea.set_editable(false);
+  TextArea.set_wrap_mode(Gtk::WRAP_NONE);
+  TextAreaScroller.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  TextAreaScroller.set_shadow_type(Gtk::SHADOW_IN);
+  TextAreaScroller.add(TextArea);
 
-  buttonpanel.set_size_request(-1, 25);
-  buttonpanel.set_spacing(2);
+  ButtonRow.set_size_request(-1, 25);
+  ButtonRow.set_spacing(2);
   for (int n = 1; n <= 8; ++n) {
-    Button[n].set_label("Button" + std::to_string(n));
-    Button[n].set_use_underline(true);
-    Button[n].set_size_request(67, 17);
-    buttonpanel.pack_start(Button[n], Gtk::PACK_SHRINK);
-    Button[n].signal_clicked().connect([this, n] { ButtonClicked(n); });
+    Buttons[n].set_label("Button" + std::to_string(n));
+    Buttons[n].set_use_underline(true);
+    Buttons[n].set_size_request(67, 17);
+    ButtonRow.pack_start(Buttons[n], Gtk::PACK_SHRINK);
+    Buttons[n].signal_clicked().connect([this, n] { ButtonClicked(n); });
   }
-  ButtonClick[6] = [this] { PrintText(); };
-  buttonpanel.pack_end(CheckBox1, Gtk::PACK_SHRINK, 4);
+  ButtonActions[6] = [this] { PrintText(); };
+  ButtonRow.pack_end(WordWrap, Gtk::PACK_SHRINK, 4);
   auto* copy_image = Gtk::make_managed<Gtk::Image>();
   copy_image->set_from_icon_name("edit-copy", Gtk::ICON_SIZE_MENU);
-  cpy.set_image(*copy_image);
-  cpy.set_tooltip_text("Copy to Clipboard");
-  cpy.set_relief(Gtk::RELIEF_NONE);
-  buttonpanel.pack_end(cpy, Gtk::PACK_SHRINK);
+  CopyButton.set_image(*copy_image);
+  CopyButton.set_tooltip_text("Copy to Clipboard");
+  CopyButton.set_relief(Gtk::RELIEF_NONE);
+  ButtonRow.pack_end(CopyButton, Gtk::PACK_SHRINK);
 
-  layout_.pack_start(titls, Gtk::PACK_SHRINK);
-  layout_.pack_start(Memo1Scroller, Gtk::PACK_EXPAND_WIDGET);
-  layout_.pack_start(buttonpanel, Gtk::PACK_SHRINK);
+  layout_.pack_start(TitleRow, Gtk::PACK_SHRINK);
+  layout_.pack_start(TextAreaScroller, Gtk::PACK_EXPAND_WIDGET);
+  layout_.pack_start(ButtonRow, Gtk::PACK_SHRINK);
   get_content_area()->pack_start(layout_, Gtk::PACK_EXPAND_WIDGET);
   show_all_children();
-  Label1.hide();
-  buttonpanel.hide();
-  for (int n = 1; n <= 8; ++n) Button[n].hide();
+  KeysHint.hide();
+  ButtonRow.hide();
+  for (int n = 1; n <= 8; ++n) Buttons[n].hide();
   SetTitleFont(title_font_);
   SetMemoFont(memo_font_);
 
-  Memo1.signal_key_press_event().connect([this](GdkEventKey* event) { return OnMemoKey(event); },
+  TextArea.signal_key_press_event().connect([this](GdkEventKey* event) { return OnMemoKey(event); },
                                          false);
-  CheckBox1.signal_toggled().connect([this] { util::LoadMemoText(Memo1, CheckBox1.get_active()); });
-  cpy.signal_clicked().connect([this] { cpyClick(); });
-  cpy.signal_button_press_event().connect(
+  WordWrap.signal_toggled().connect([this] { util::LoadMemoText(TextArea, WordWrap.get_active()); });
+  CopyButton.signal_clicked().connect([this] { CopyText(); });
+  CopyButton.signal_button_press_event().connect(
       [this](GdkEventButton* event) {
         if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
         SortSelectedLines();
@@ -179,7 +179,7 @@ Tkxdsply::Tkxdsply(Tkxfind& find, Gtk::Window* owner) : find_(find) {
   };
 }
 
-ModalResult Tkxdsply::ShowModal() {
+ModalResult TextDisplayWindow::ShowModal() {
   set_modal(true);
   modal_ = true;
   show();
@@ -191,19 +191,19 @@ ModalResult Tkxdsply::ShowModal() {
   return mrCancel;
 }
 
-void Tkxdsply::ClearButtonHandlers() {
-  for (int n = 1; n <= 3; ++n) ButtonClick[n] = nullptr;
+void TextDisplayWindow::ClearButtonHandlers() {
+  for (int n = 1; n <= 3; ++n) ButtonActions[n] = nullptr;
 }
 
-void Tkxdsply::ButtonClicked(int n) {
-  if (ButtonClick[n]) {
-    ButtonClick[n]();
-  } else if (ButtonModalResult[n] != mrNone && modal_) {
-    response(ButtonModalResult[n]);
+void TextDisplayWindow::ButtonClicked(int n) {
+  if (ButtonActions[n]) {
+    ButtonActions[n]();
+  } else if (ButtonResults[n] != mrNone && modal_) {
+    response(ButtonResults[n]);
   }
 }
 
-void Tkxdsply::EndWindow() {
+void TextDisplayWindow::EndWindow() {
   if (modal_) {
     response(mrCancel);
   } else {
@@ -211,9 +211,9 @@ void Tkxdsply::EndWindow() {
   }
 }
 
-bool Tkxdsply::OnMemoKey(GdkEventKey* event) {
+bool TextDisplayWindow::OnMemoKey(GdkEventKey* event) {
   const auto state = static_cast<Gdk::ModifierType>(event->state);
-  if (find_.HandleFindKey(Memo1, event->keyval, state)) return true;
+  if (find_.HandleFindKey(TextArea, event->keyval, state)) return true;
   const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
   const bool alt = (event->state & GDK_MOD1_MASK) != 0;
   const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
@@ -228,47 +228,47 @@ bool Tkxdsply::OnMemoKey(GdkEventKey* event) {
   return false;
 }
 
-void Tkxdsply::SetTitleText(const std::string& text) {
-  titls_caption_.set_text(util::ToUtf8FromLegacy(text));
+void TextDisplayWindow::SetTitleText(const std::string& text) {
+  title_caption_.set_text(util::ToUtf8FromLegacy(text));
 }
 
-void Tkxdsply::SetTitleFont(const FontSpec& font) {
+void TextDisplayWindow::SetTitleFont(const FontSpec& font) {
   title_font_ = font;
-  SetWidgetFont(titls_caption_, font);
+  SetWidgetFont(title_caption_, font);
 }
 
-void Tkxdsply::SetMemoFont(const FontSpec& font) {
+void TextDisplayWindow::SetMemoFont(const FontSpec& font) {
   memo_font_ = font;
-  SetWidgetFont(Memo1, font, "textview, textview text");
+  SetWidgetFont(TextArea, font, "textview, textview text");
 }
 
-void Tkxdsply::cpyClick() {
-  Memo1.grab_focus();
-  const std::string selected = util::SelectedText(Memo1);
-  Gtk::Clipboard::get()->set_text(selected.empty() ? util::EditText(Memo1) : selected);
+void TextDisplayWindow::CopyText() {
+  TextArea.grab_focus();
+  const std::string selected = util::SelectedText(TextArea);
+  Gtk::Clipboard::get()->set_text(selected.empty() ? util::EditText(TextArea) : selected);
 }
 
-void Tkxdsply::SortSelectedLines() {
-  if (!Memo1.get_editable() || util::SelLength(Memo1) == 0) return;
-  const int start = util::SelStart(Memo1);
-  const int length = util::SelLength(Memo1);
-  const std::string sorted = SortLinesNoCase(util::SelectedText(Memo1));
-  auto buffer = Memo1.get_buffer();
+void TextDisplayWindow::SortSelectedLines() {
+  if (!TextArea.get_editable() || util::SelLength(TextArea) == 0) return;
+  const int start = util::SelStart(TextArea);
+  const int length = util::SelLength(TextArea);
+  const std::string sorted = SortLinesNoCase(util::SelectedText(TextArea));
+  auto buffer = TextArea.get_buffer();
   buffer->begin_user_action();
   buffer->erase_selection();
   buffer->insert_at_cursor(sorted);
   buffer->end_user_action();
-  util::SetSelection(Memo1, start, length);
+  util::SetSelection(TextArea, start, length);
 }
 
-void Tkxdsply::PrintText() {
-  Memo1.grab_focus();
+void TextDisplayWindow::PrintText() {
+  TextArea.grab_focus();
   auto operation = Gtk::PrintOperation::create();
   const std::string program = util::ExtractFileName(util::ProgramPath());
   operation->set_job_name("Output from " + util::ChangeFileExt(program, ""));
   operation->set_use_full_page(true);
   operation->set_support_selection(true);
-  operation->set_has_selection(util::SelLength(Memo1) > 0);
+  operation->set_has_selection(util::SelLength(TextArea) > 0);
   operation->set_embed_page_setup(true);
 
   auto job = std::make_shared<PrintJob>();
@@ -277,12 +277,12 @@ void Tkxdsply::PrintText() {
         auto settings = operation->get_print_settings();
         const bool selection_only = settings &&
                                     settings->get_print_pages() == Gtk::PRINT_PAGES_SELECTION &&
-                                    util::SelLength(Memo1) > 0;
-        const std::string text = selection_only ? util::SelectedText(Memo1) : util::EditText(Memo1);
+                                    util::SelLength(TextArea) > 0;
+        const std::string text = selection_only ? util::SelectedText(TextArea) : util::EditText(TextArea);
         const FontSpec caption_font{"Times New Roman", 12, true, false, true, ""};
         job->markup = Span(caption_font, get_title() + "\r\n\r\n") +
                       Span(title_font_, TitleText() + "\r\n\r\n") + Span(memo_font_, text);
-        job->word_wrap = Memo1.get_wrap_mode() != Gtk::WRAP_NONE;
+        job->word_wrap = TextArea.get_wrap_mode() != Gtk::WRAP_NONE;
         job->Begin(context);
         operation->set_n_pages(static_cast<int>(job->page_starts.size()));
       });

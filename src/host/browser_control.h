@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <sigc++/signal.h>
+#include <sigc++/slot.h>
+
 namespace Gtk {
 class Widget;
 class Window;
@@ -46,6 +49,11 @@ class BrowserControl {
   // Runs a script in the page and waits for its result as text, processing events meanwhile;
   // nothing when there is no page, the script fails or no answer comes in time.
   virtual std::optional<std::string> RunScript(const std::string& script) = 0;
+  // Runs a script in the page without waiting: done gets the result as text later (nothing when
+  // there is no page or the script fails). A slot bound to an object that is gone by then is not
+  // called (sigc::trackable).
+  using ScriptDone = sigc::slot<void(const std::optional<std::string>& result)>;
+  virtual void RunScriptLater(const std::string& script, ScriptDone done) = 0;
 
   // Copies the page's selection to the clipboard (CLIPBOARD) and returns once it is there,
   // processing events meanwhile; false when nothing was copied (no page, nothing selected, or
@@ -91,41 +99,75 @@ class BrowserControl {
   // The slot this control belongs to (1 … 100); 0 when it belongs to none.
   int Tag = 0;
 
-  // Raised on the user-interface thread; the sender is passed so that one handler serves all.
-  std::function<void(BrowserControl& sender, const std::string& text)> OnStatusTextChange;
-  std::function<void(BrowserControl& sender, const std::string& title)> OnTitleChange;
-  // A page asks for a new window; the handler returns the control that takes the new page
-  // (nullptr refuses it).
-  std::function<BrowserControl*(BrowserControl& sender)> OnNewWindow2;
-  // Navigation committed and document complete, both; the address is the page's.
-  std::function<void(BrowserControl& sender, const std::string& address)> OnDocumentComplete;
-  // The page's load progress changed (0 … 1).
-  std::function<void(BrowserControl& sender, double progress)> OnProgressChange;
-  // The page asked to close itself (window.close()).
-  std::function<void(BrowserControl& sender)> OnCloseRequest;
-  // The number of matches of the last FindText (0 when there are none).
-  std::function<void(BrowserControl& sender, unsigned matches)> OnFindMatches;
-  // A response the page cannot show is downloaded: the handler returns the file to save it as
-  // ("" cancels). The file appears under that name only once it is complete; a failed download
-  // leaves nothing there.
-  std::function<std::string(BrowserControl& sender, const std::string& suggested_name)>
-      OnDownloadStarted;
-  // Bytes received so far and the size announced by the server (0 when unknown).
-  std::function<void(BrowserControl& sender, const std::string& file, std::uint64_t received,
-                     std::uint64_t total)>
-      OnDownloadProgress;
-  std::function<void(BrowserControl& sender, const std::string& file)> OnDownloadFinished;
-  std::function<void(BrowserControl& sender, const std::string& file, const std::string& reason)>
-      OnDownloadFailed;
-  // A server asks for a user name and password (HTTP authentication); nothing cancels. Never
-  // asked while the control is silent: the request is cancelled.
+  // A user name and password for a server (HTTP authentication).
   struct Credentials {
     std::string user;
     std::string password;
   };
-  std::function<std::optional<Credentials>(BrowserControl& sender, const std::string& host,
-                                           const std::string& realm)>
-      OnAuthenticate;
+
+  // --- Events ---
+  // Raised on the user-interface thread; the sender is passed so that one handler serves all.
+  // Any number of handlers may listen; a handler whose object derives from sigc::trackable is
+  // disconnected when that object goes. An exception thrown by a handler is reported as a
+  // message and goes no further (see host/engine_barrier.h).
+  using StatusTextSignal = sigc::signal<void(BrowserControl& sender, const std::string& text)>;
+  using TitleSignal = sigc::signal<void(BrowserControl& sender, const std::string& title)>;
+  using NewWindowSignal = sigc::signal<BrowserControl*(BrowserControl& sender)>;
+  using DocumentCompleteSignal =
+      sigc::signal<void(BrowserControl& sender, const std::string& address)>;
+  using ProgressSignal = sigc::signal<void(BrowserControl& sender, double progress)>;
+  using CloseRequestSignal = sigc::signal<void(BrowserControl& sender)>;
+  using FindMatchesSignal = sigc::signal<void(BrowserControl& sender, unsigned matches)>;
+  using DownloadStartedSignal =
+      sigc::signal<std::string(BrowserControl& sender, const std::string& suggested_name)>;
+  using DownloadProgressSignal =
+      sigc::signal<void(BrowserControl& sender, const std::string& file, std::uint64_t received,
+                        std::uint64_t total)>;
+  using DownloadFinishedSignal = sigc::signal<void(BrowserControl& sender, const std::string& file)>;
+  using DownloadFailedSignal = sigc::signal<void(BrowserControl& sender, const std::string& file,
+                                                 const std::string& reason)>;
+  using AuthenticateSignal = sigc::signal<std::optional<Credentials>(
+      BrowserControl& sender, const std::string& host, const std::string& realm)>;
+
+  // The text of the link under the pointer ("" when it leaves a link).
+  StatusTextSignal& signal_status_text() { return status_text_; }
+  TitleSignal& signal_title() { return title_; }
+  // A page asks for a new window; the last handler's answer is the control that takes the new
+  // page (nullptr, or no handler, refuses it).
+  NewWindowSignal& signal_new_window() { return new_window_; }
+  // Navigation committed and document complete, both; the address is the page's.
+  DocumentCompleteSignal& signal_document_complete() { return document_complete_; }
+  // The page's load progress changed (0 … 1).
+  ProgressSignal& signal_progress() { return progress_; }
+  // The page asked to close itself (window.close()).
+  CloseRequestSignal& signal_close_request() { return close_request_; }
+  // The number of matches of the last FindText (0 when there are none).
+  FindMatchesSignal& signal_find_matches() { return find_matches_; }
+  // A response the page cannot show is downloaded: the last handler's answer is the file to save
+  // it as ("" or no handler cancels). The file appears under that name only once it is
+  // complete; a failed download leaves nothing there.
+  DownloadStartedSignal& signal_download_started() { return download_started_; }
+  // Bytes received so far and the size announced by the server (0 when unknown).
+  DownloadProgressSignal& signal_download_progress() { return download_progress_; }
+  DownloadFinishedSignal& signal_download_finished() { return download_finished_; }
+  DownloadFailedSignal& signal_download_failed() { return download_failed_; }
+  // A server asks for a user name and password; nothing (or no handler) cancels. Never asked
+  // while the control is silent: the request is cancelled.
+  AuthenticateSignal& signal_authenticate() { return authenticate_; }
+
+ private:
+  StatusTextSignal status_text_;
+  TitleSignal title_;
+  NewWindowSignal new_window_;
+  DocumentCompleteSignal document_complete_;
+  ProgressSignal progress_;
+  CloseRequestSignal close_request_;
+  FindMatchesSignal find_matches_;
+  DownloadStartedSignal download_started_;
+  DownloadProgressSignal download_progress_;
+  DownloadFinishedSignal download_finished_;
+  DownloadFailedSignal download_failed_;
+  AuthenticateSignal authenticate_;
 };
 
 using BrowserFactory = std::function<std::unique_ptr<BrowserControl>()>;

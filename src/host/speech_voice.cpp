@@ -223,8 +223,12 @@ std::string MissingSoundDeviceReason(const std::string& soundDeviceDir) {
     if (found) return "";
   }
   return "there is no sound card (" + soundDeviceDir +
-         " holds no playback device) and no PulseAudio or PipeWire server for this session. "
-         "Set " + kSpeechWavVariable + " to a file name to have speech written to a WAV file.";
+         " holds no playback device) and no PulseAudio or PipeWire server for this session";
+}
+
+std::string NoSoundDeviceText(const std::string& missing) {
+  return missing + ".\r\nSet " + std::string(kSpeechWavVariable) +
+         " to a file name to have the speech written to that file instead.";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -540,7 +544,7 @@ bool SpeechVoice::Speak(const std::string& text, SpeechFailure* failure) {
   } else {
     // The engine's playback reports success with no device and plays nothing.
     const std::string missing = MissingSoundDeviceReason();
-    if (!missing.empty()) return Fail(failure, "Speak", "No sound device: " + missing);
+    if (!missing.empty()) return Fail(failure, "Speak", "No sound device: " + NoSoundDeviceText(missing));
   }
   std::lock_guard lock(queueMutex_);
   if (!engineError_.empty()) {

@@ -121,4 +121,7 @@ std::string ProsodyMarkupToSsml(const std::string& text);
 // Otherwise the reason there is none.
 std::string MissingSoundDeviceReason(const std::string& soundDeviceDir = "/dev/snd");
 
+// The reason with the advice to write the speech to a file instead, each said once.
+std::string NoSoundDeviceText(const std::string& missing);
+
 }  // namespace host

@@ -5,7 +5,9 @@
 
 #include <stdexcept>
 
+#include "host/engine_barrier.h"
 #include "host/typed_address.h"
+#include "util/paths.h"
 #include "util/settings.h"
 
 namespace host {
@@ -31,8 +33,10 @@ bool IsScriptFree(const char* uri) {
 }
 
 WebKitWebView* NewView(WebKitWebView* related) {
+  // A related view shares the context of the view it is related to.
   GtkWidget* widget = related ? webkit_web_view_new_with_related_view(related)
-                              : webkit_web_view_new();
+                              : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                        ProgramWebContext(), nullptr));
   auto* view = WEBKIT_WEB_VIEW(g_object_ref_sink(widget));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
@@ -40,6 +44,22 @@ WebKitWebView* NewView(WebKitWebView* related) {
 }
 
 }  // namespace
+
+WebKitWebContext* ProgramWebContext() {
+  static WebKitWebContext* const context = [] {
+    const std::string folder = util::ProgramFolder();
+    const std::string data = folder + "kxbrowser.webdata";
+    const std::string cache = folder + "kxbrowser.webcache";
+    g_mkdir_with_parents(data.c_str(), 0700);
+    g_mkdir_with_parents(cache.c_str(), 0700);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    return made;
+  }();
+  return context;
+}
 
 void SetScriptFreeFiles(std::vector<std::string> paths) {
   ScriptFreeUris().clear();
@@ -79,7 +99,7 @@ void WebKitBrowser::Attach(WebKitWebView* view) {
   ConnectEngineEvents();  // webkit_downloads.cpp, webkit_failures.cpp
 }
 
-void WebKitBrowser::DropView() {
+void WebKitBrowser::DropView(bool keep_until_idle) {
   if (!view_) return;
   g_signal_handlers_disconnect_by_data(view_, this);
   DisconnectEngineEvents();
@@ -87,7 +107,17 @@ void WebKitBrowser::DropView() {
   if (gtk_widget_get_parent(widget)) {
     gtk_container_remove(GTK_CONTAINER(container_.gobj()), widget);
   }
-  g_object_unref(view_);
+  if (keep_until_idle) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer view) {
+          g_object_unref(view);
+          return G_SOURCE_REMOVE;
+        },
+        view_, nullptr);
+  } else {
+    g_object_unref(view_);
+  }
   view_ = nullptr;
 }
 
@@ -99,7 +129,11 @@ void WebKitBrowser::Pack() {
 }
 
 WebKitWebView* WebKitBrowser::ReplaceWithRelatedView(WebKitWebView* opener) {
-  Attach(NewView(opener));
+  // The view replaced may be the opener itself (a page opening a window into its own tab, when
+  // every slot is shown): it is inside its "create" signal now and must outlive it.
+  WebKitWebView* related = NewView(opener);
+  DropView(true);
+  Attach(related);
   return view_;
 }
 
@@ -172,37 +206,74 @@ std::optional<std::string> WebKitBrowser::RunScript(const std::string& script) {
   return mine->text;
 }
 
-GtkWidget* WebKitBrowser::OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
-  WebKitBrowser& opener = Self(self);
-  if (!opener.OnNewWindow2) return nullptr;
-  auto* target = dynamic_cast<WebKitBrowser*>(opener.OnNewWindow2(opener));
-  if (!target) return nullptr;
-  return GTK_WIDGET(target->ReplaceWithRelatedView(view));
+void WebKitBrowser::RunScriptLater(const std::string& script, ScriptDone done) {
+  if (!view_) {
+    CallFromEngine("script result", [&] { done(std::nullopt); });
+    return;
+  }
+  struct Pending {
+    ScriptDone done;
+  };
+  webkit_web_view_evaluate_javascript(
+      view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::optional<std::string> text;
+        if (value) {
+          if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+            gchar* answer = jsc_value_to_string(value);
+            text = answer ? answer : "";
+            g_free(answer);
+          }
+          g_object_unref(value);
+        }
+        if (error) g_error_free(error);
+        CallFromEngine("script result", [&] { pending->done(text); });
+      },
+      new Pending{std::move(done)});
 }
 
-void WebKitBrowser::OnReadyToShow(WebKitWebView*, gpointer self) { Self(self).Pack(); }
+GtkWidget* WebKitBrowser::OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
+  WebKitBrowser& opener = Self(self);
+  return CallFromEngine<GtkWidget*>("create", nullptr, [&]() -> GtkWidget* {
+    auto* target = dynamic_cast<WebKitBrowser*>(opener.signal_new_window().emit(opener));
+    if (!target) return nullptr;
+    return GTK_WIDGET(target->ReplaceWithRelatedView(view));
+  });
+}
+
+void WebKitBrowser::OnReadyToShow(WebKitWebView*, gpointer self) {
+  CallFromEngine("ready-to-show", [&] { Self(self).Pack(); });
+}
 
 void WebKitBrowser::OnClose(WebKitWebView*, gpointer self) {
   WebKitBrowser& browser = Self(self);
-  if (browser.OnCloseRequest) browser.OnCloseRequest(browser);
+  CallFromEngine("close", [&] { browser.signal_close_request().emit(browser); });
 }
 
 void WebKitBrowser::OnTitle(GObject* view, GParamSpec*, gpointer self) {
   WebKitBrowser& browser = Self(self);
   const gchar* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
-  if (browser.OnTitleChange) browser.OnTitleChange(browser, title ? title : "");
+  CallFromEngine("notify::title",
+                 [&] { browser.signal_title().emit(browser, title ? title : ""); });
 }
 
 void WebKitBrowser::OnProgress(GObject* view, GParamSpec*, gpointer self) {
   WebKitBrowser& browser = Self(self);
   const double progress = webkit_web_view_get_estimated_load_progress(WEBKIT_WEB_VIEW(view));
-  if (browser.OnProgressChange) browser.OnProgressChange(browser, progress);
+  CallFromEngine("notify::estimated-load-progress",
+                 [&] { browser.signal_progress().emit(browser, progress); });
 }
 
 void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   WebKitBrowser& browser = Self(self);
   if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
-  if (browser.OnDocumentComplete) browser.OnDocumentComplete(browser, browser.LocationURL());
+  CallFromEngine("load-changed", [&] {
+    browser.signal_document_complete().emit(browser, browser.LocationURL());
+  });
 }
 
 void WebKitBrowser::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint,
@@ -211,7 +282,8 @@ void WebKitBrowser::OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guin
   const gchar* link =
       webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit)
                                                   : nullptr;
-  if (browser.OnStatusTextChange) browser.OnStatusTextChange(browser, link ? link : "");
+  CallFromEngine("mouse-target-changed",
+                 [&] { browser.signal_status_text().emit(browser, link ? link : ""); });
 }
 
 gboolean WebKitBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self) {

@@ -32,6 +32,7 @@ class WebKitBrowser : public BrowserControl {
   double Zoom() const override { return view_ ? webkit_web_view_get_zoom_level(view_) : 1.0; }
   void SetZoom(double zoom) override { webkit_web_view_set_zoom_level(View(), zoom); }
   std::optional<std::string> RunScript(const std::string& script) override;
+  void RunScriptLater(const std::string& script, ScriptDone done) override;
   bool CopySelection() override;  // webkit_clipboard.cpp
   void FindText(const std::string& text, bool match_case) override;  // webkit_find.cpp
   void FindNext() override;
@@ -58,7 +59,9 @@ class WebKitBrowser : public BrowserControl {
   // it is packed into the tab when the page is ready to show.
   WebKitWebView* ReplaceWithRelatedView(WebKitWebView* opener);
   void Attach(WebKitWebView* view);
-  void DropView();
+  // Lets go of the view; keep_until_idle keeps it alive until the main loop is idle, for a view
+  // that may be inside one of its own signals.
+  void DropView(bool keep_until_idle = false);
   void Pack();
 
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
@@ -97,5 +100,11 @@ class WebKitBrowser : public BrowserControl {
 
 // The factory the program passes to its main window.
 std::unique_ptr<BrowserControl> MakeWebKitBrowser();
+
+// The engine's context of this program: its own data (local storage, cookies, HSTS, ...) and
+// cache live in the program's folder ("kxbrowser.webdata/", "kxbrowser.webcache/", readable by
+// the owner only), so a copy of the program in a folder of its own is a browser of its own.
+// Made on first use, after the program's folder is fixed.
+WebKitWebContext* ProgramWebContext();
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/webkit_browser.h"
+#include "host/engine_barrier.h"
 #include "host/webkit_wait.h"
 
 namespace host {
@@ -39,9 +40,10 @@ std::string FileUri(const std::string& path) {
 
 }  // namespace
 
-// One download of this control, from the engine's start to its end.
-struct DownloadRun {
-  WebKitBrowser* owner = nullptr;
+// One download of this control, from the engine's start to its end. Shared: a handler that asks
+// the program (which may run a message loop meanwhile) keeps its run alive until it returns.
+struct DownloadRun : std::enable_shared_from_this<DownloadRun> {
+  WebKitBrowser* owner = nullptr;      // nullptr once the control is gone
   WebKitDownload* download = nullptr;  // our reference
   std::string file;                    // the name chosen; "" until chosen
   std::string part;                    // where the engine writes meanwhile
@@ -58,10 +60,14 @@ struct DownloadRun {
 };
 
 struct WebKitBrowser::DownloadList {
-  std::vector<std::unique_ptr<DownloadRun>> runs;
+  std::vector<std::shared_ptr<DownloadRun>> runs;
+
+  ~DownloadList() {
+    for (auto& run : runs) run->owner = nullptr;
+  }
 
   void Prune() {
-    std::erase_if(runs, [](const std::unique_ptr<DownloadRun>& run) { return run->done; });
+    std::erase_if(runs, [](const std::shared_ptr<DownloadRun>& run) { return run->done; });
   }
 };
 
@@ -79,7 +85,7 @@ struct WebKitBrowser::DownloadEvents {
       browser->downloads_ = {new DownloadList, [](DownloadList* list) { delete list; }};
     }
     browser->downloads_->Prune();
-    auto run = std::make_unique<DownloadRun>();
+    auto run = std::make_shared<DownloadRun>();
     run->owner = browser;
     run->download = WEBKIT_DOWNLOAD(g_object_ref(download));
     g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), run.get());
@@ -90,11 +96,22 @@ struct WebKitBrowser::DownloadEvents {
   }
 
   static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer data) {
-    auto& run = *static_cast<DownloadRun*>(data);
+    // The program's answer may take a message loop (a file chooser), during which the download
+    // can be cancelled, its record dropped or its control destroyed: the record is kept alive
+    // here and looked at again afterwards.
+    const std::shared_ptr<DownloadRun> keep = static_cast<DownloadRun*>(data)->shared_from_this();
+    DownloadRun& run = *keep;
+    if (!run.owner) return TRUE;
     WebKitBrowser& owner = *run.owner;
     std::string file;
-    if (owner.OnDownloadStarted) file = owner.OnDownloadStarted(owner, suggested ? suggested : "");
-    if (run.done) return TRUE;  // cancelled while the program asked
+    file = CallFromEngine<std::string>("decide-destination", "", [&] {
+      return owner.signal_download_started().emit(owner, suggested ? suggested : "");
+    });
+    if (run.done || run.cancelled) return TRUE;  // cancelled while the program asked
+    if (!run.owner) {  // the control went away meanwhile
+      run.cancelled = true;
+      file.clear();
+    }
     const std::string uri = file.empty() ? "" : FileUri(file + ".part");
     if (uri.empty()) {
       // Cancelled once the engine has taken the answer: cancelling inside it is not safe.
@@ -117,12 +134,14 @@ struct WebKitBrowser::DownloadEvents {
 
   static void OnReceivedData(WebKitDownload* download, guint64, gpointer data) {
     auto& run = *static_cast<DownloadRun*>(data);
+    if (run.file.empty() || run.cancelled || !run.owner) return;
     WebKitBrowser& owner = *run.owner;
-    if (run.file.empty() || run.cancelled || !owner.OnDownloadProgress) return;
     WebKitURIResponse* response = webkit_download_get_response(download);
     const guint64 total = response ? webkit_uri_response_get_content_length(response) : 0;
-    owner.OnDownloadProgress(owner, run.file, webkit_download_get_received_data_length(download),
-                             total);
+    const guint64 received = webkit_download_get_received_data_length(download);
+    CallFromEngine("received-data", [&] {
+      owner.signal_download_progress().emit(owner, run.file, received, total);
+    });
   }
 
   // Comes before "finished" when the download fails.
@@ -135,10 +154,12 @@ struct WebKitBrowser::DownloadEvents {
       return;
     }
     run.done = true;  // the handler below may run a message loop: this run is over already
+    if (!run.owner) return;
     WebKitBrowser& owner = *run.owner;
     const std::string file = run.file;
     const std::string reason = error && error->message ? error->message : "unknown error";
-    if (owner.OnDownloadFailed) owner.OnDownloadFailed(owner, file, reason);
+    CallFromEngine("download failed",
+                   [&] { owner.signal_download_failed().emit(owner, file, reason); });
   }
 
   static void OnFinished(WebKitDownload* download, gpointer data) {
@@ -149,6 +170,10 @@ struct WebKitBrowser::DownloadEvents {
       return;
     }
     run.done = true;
+    if (!run.owner) {
+      g_remove(run.part.c_str());
+      return;
+    }
     WebKitBrowser& owner = *run.owner;
     const std::string file = run.file;
     // The engine reports a connection closed early as a finished download: the size the server
@@ -158,26 +183,27 @@ struct WebKitBrowser::DownloadEvents {
     const guint64 received = webkit_download_get_received_data_length(download);
     if (announced > 0 && received < announced) {
       g_remove(run.part.c_str());
-      if (owner.OnDownloadFailed) {
-        owner.OnDownloadFailed(owner, file,
-                               "The connection ended after " + std::to_string(received) +
-                                   " of " + std::to_string(announced) + " bytes.");
-      }
+      const std::string reason = "The connection ended after " + std::to_string(received) +
+                                 " of " + std::to_string(announced) + " bytes.";
+      CallFromEngine("download finished",
+                     [&] { owner.signal_download_failed().emit(owner, file, reason); });
       return;
     }
     if (g_rename(run.part.c_str(), file.c_str()) != 0) {
       const std::string reason = g_strerror(errno);
       g_remove(run.part.c_str());
-      if (owner.OnDownloadFailed) owner.OnDownloadFailed(owner, file, reason);
+      CallFromEngine("download failed",
+                   [&] { owner.signal_download_failed().emit(owner, file, reason); });
       return;
     }
-    if (owner.OnDownloadFinished) owner.OnDownloadFinished(owner, file);
+    CallFromEngine("download finished",
+                   [&] { owner.signal_download_finished().emit(owner, file); });
   }
 };
 
 void WebKitBrowser::ConnectEngineEvents() {
   static const bool connected = [] {
-    g_signal_connect(webkit_web_context_get_default(), "download-started",
+    g_signal_connect(ProgramWebContext(), "download-started",
                      G_CALLBACK(DownloadEvents::OnStarted), nullptr);
     return true;
   }();
@@ -205,13 +231,13 @@ int WebKitBrowser::DownloadsInProgress() const {
   if (!downloads_) return 0;
   return static_cast<int>(std::count_if(
       downloads_->runs.begin(), downloads_->runs.end(),
-      [](const std::unique_ptr<DownloadRun>& run) { return !run->done && !run->cancelled; }));
+      [](const std::shared_ptr<DownloadRun>& run) { return !run->done && !run->cancelled; }));
 }
 
 void WebKitBrowser::CancelDownloads() {
   if (!downloads_) return;
   // Taken out of the list, so that nothing started meanwhile can drop them while we wait.
-  std::vector<std::unique_ptr<DownloadRun>> running;
+  std::vector<std::shared_ptr<DownloadRun>> running;
   for (auto& run : downloads_->runs) {
     if (!run->done) running.push_back(std::move(run));
   }
@@ -225,7 +251,7 @@ void WebKitBrowser::CancelDownloads() {
   RunUntil(
       [&running] {
         return std::all_of(running.begin(), running.end(),
-                           [](const std::unique_ptr<DownloadRun>& run) { return run->done; });
+                           [](const std::shared_ptr<DownloadRun>& run) { return run->done; });
       },
       kCancelWaitMs);
 }

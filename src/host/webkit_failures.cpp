@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/webkit_browser.h"
+#include "host/engine_barrier.h"
 
 namespace host {
 namespace {
@@ -127,15 +128,16 @@ struct WebKitBrowser::FailureEvents {
   static gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
                                  gpointer self) {
     WebKitBrowser& browser = *static_cast<WebKitBrowser*>(self);
-    if (browser.silent_ || !browser.OnAuthenticate) {
+    if (browser.silent_ || browser.signal_authenticate().empty()) {
       webkit_authentication_request_cancel(request);
       return TRUE;
     }
     g_object_ref(request);  // the question runs a message loop
     const gchar* host = webkit_authentication_request_get_host(request);
     const gchar* realm = webkit_authentication_request_get_realm(request);
-    const std::optional<Credentials> answer =
-        browser.OnAuthenticate(browser, host ? host : "", realm ? realm : "");
+    const std::optional<Credentials> answer = CallFromEngine<std::optional<Credentials>>(
+        "authenticate", std::nullopt,
+        [&] { return browser.signal_authenticate().emit(browser, host ? host : "", realm ? realm : ""); });
     if (answer) {
       WebKitCredential* credential =
           webkit_credential_new(answer->user.c_str(), answer->password.c_str(),

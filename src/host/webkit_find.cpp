@@ -1,6 +1,8 @@
 // WebKitBrowser: searching the page's text with the engine's find controller.
 #include "host/webkit_browser.h"
 
+#include "host/engine_barrier.h"
+
 namespace host {
 namespace {
 
@@ -24,19 +26,23 @@ void WebKitBrowser::FindText(const std::string& text, bool match_case) {
     g_signal_connect(finder, "counted-matches",
                      G_CALLBACK(+[](WebKitFindController*, guint count, gpointer self) {
                        auto& browser = *static_cast<WebKitBrowser*>(self);
-                       if (browser.OnFindMatches) browser.OnFindMatches(browser, count);
+                       CallFromEngine("counted-matches", [&] {
+                         browser.signal_find_matches().emit(browser, count);
+                       });
                      }),
                      this);
     g_signal_connect(finder, "failed-to-find-text",
                      G_CALLBACK(+[](WebKitFindController*, gpointer self) {
                        auto& browser = *static_cast<WebKitBrowser*>(self);
-                       if (browser.OnFindMatches) browser.OnFindMatches(browser, 0);
+                       CallFromEngine("failed-to-find-text", [&] {
+                         browser.signal_find_matches().emit(browser, 0);
+                       });
                      }),
                      this);
   }
   if (text.empty()) {
     webkit_find_controller_search_finish(finder);
-    if (OnFindMatches) OnFindMatches(*this, 0);
+    signal_find_matches().emit(*this, 0);
     return;
   }
   const WebKitFindOptions options = FindOptions(match_case);

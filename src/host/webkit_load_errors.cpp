@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kErrorKey = "kx-load-error";
 constexpr const char* kErrorPageKey = "kx-load-error-page-pending";
+constexpr const char* kStartedKey = "kx-load-started-uri";
 
 gboolean OnAnyLoadFailed(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
   if (count < 4) return TRUE;
@@ -30,7 +31,22 @@ gboolean OnAnyLoadFailed(GSignalInvocationHint*, guint count, const GValue* valu
 gboolean OnAnyLoadChanged(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
   if (count < 2) return TRUE;
   GObject* view = static_cast<GObject*>(g_value_get_object(&values[0]));
-  if (!view || g_value_get_enum(&values[1]) != WEBKIT_LOAD_STARTED) return TRUE;
+  if (!view) return TRUE;
+  const int event = g_value_get_enum(&values[1]);
+  const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view));
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    // An address the engine refuses (a blocked port) reports no failure: the view commits an
+    // empty page instead of the address that started.
+    const auto* started = static_cast<const char*>(g_object_get_data(view, kStartedKey));
+    if (started && *started && g_strcmp0(started, "about:blank") != 0 &&
+        g_strcmp0(uri, "about:blank") == 0) {
+      g_object_set_data_full(view, kErrorKey,
+                             g_strdup_printf("The engine refused to load %s", started), g_free);
+    }
+    return TRUE;
+  }
+  if (event != WEBKIT_LOAD_STARTED) return TRUE;
+  g_object_set_data_full(view, kStartedKey, g_strdup(uri ? uri : ""), g_free);
   if (g_object_get_data(view, kErrorPageKey)) {
     g_object_set_data(view, kErrorPageKey, nullptr);  // the error page itself
   } else {

@@ -52,7 +52,8 @@ bool WebKitBrowser::SavePage(const std::string& file, bool complete, std::string
       error = "The page's data is not available";
       return false;
     }
-    return util::ReplaceFileAtomically(file, *source, &error);
+    // A document of the user's: its permissions are the user's umask's.
+    return util::ReplaceFileAtomically(file, *source, &error, util::FileAccess::UserDocument);
   }
   struct Answer {
     bool done = false;

@@ -1,11 +1,15 @@
 #include "tools/page_entries.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <new>
 
-#include "util/file_checks.h"
-#include "util/files.h"
+#include "util/atomic_file.h"
 
 namespace tools {
 namespace {
@@ -118,34 +122,71 @@ std::string ShortAddress(const std::string& address, bool cut_at_fragment) {
   return address.substr(0, address.find_first_of(cut_at_fragment ? "?#" : "?"));
 }
 
+namespace {
+
+std::string SystemReason(int code) { return std::strerror(code); }
+
+// The file's whole content through an open stream; false when it cannot be read.
+bool ReadAll(int fd, std::string& content, std::string* error) {
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = SystemReason(errno);
+      return false;
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Appends the bytes at the end; on a failure (a full disk) the file is cut back to old_size, so
+// no half line is left for the next entry to join.
+bool AppendOrRestore(int fd, off_t old_size, const std::string& bytes, std::string* error) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int code = n < 0 ? errno : ENOSPC;
+      if (::ftruncate(fd, old_size) != 0) { /* the reason below is the one that matters */ }
+      if (error) *error = SystemReason(code);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 AppendResult AppendPageEntry(const std::string& file, const PageLayout& layout,
                              const std::string& address, const std::string& title,
-                             const std::string& dateTime) {
-  const util::FileHandle stream(
-      util::OpenFileRetrying(file, util::FileExistsRetrying(file) ? "r+b" : "w+b"));
-  if (!stream) return AppendResult::Failed;
-  std::FILE* f = stream.get();
-
-  if (std::fseek(f, 0, SEEK_END) != 0) return AppendResult::Failed;
-  long size = std::ftell(f);
-  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return AppendResult::Failed;
-  if (size < kNewFileSize) {
-    const std::string header = layout.header_first + layout.header_second;
-    if (std::fwrite(header.data(), 1, header.size(), f) != header.size()) {
-      return AppendResult::Failed;
-    }
-    size = std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return AppendResult::Failed;
-  }
-
-  std::string content;
-  try {
-    content.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
+                             const std::string& dateTime, std::string* error) {
+  // The file is opened for appending only; a new or too short file is written whole instead.
+  const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  if (fd < 0 && errno != ENOENT) {
+    if (error) *error = SystemReason(errno);
     return AppendResult::Failed;
   }
-  content.resize(std::fread(content.data(), 1, content.size(), f));
-  if (std::fseek(f, 0, SEEK_END) != 0) return AppendResult::Failed;
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closer{fd};
+
+  std::string content;
+  if (fd >= 0 && !ReadAll(fd, content, error)) return AppendResult::Failed;
+  const off_t old_size = static_cast<off_t>(content.size());
+  const bool rewrite = content.size() < static_cast<std::size_t>(kNewFileSize);
+  if (rewrite) {
+    // A file under 50 bytes is new: the header goes over its first bytes.
+    const std::string header = layout.header_first + layout.header_second;
+    content = header + (content.size() > header.size() ? content.substr(header.size()) : "");
+  }
 
   const std::string key = EscapeForPage(ShortAddress(address, layout.cut_at_fragment)) + "]<BR>";
   if (content.find(key) != std::string::npos) return AppendResult::AlreadyPresent;
@@ -160,18 +201,23 @@ AppendResult AppendPageEntry(const std::string& file, const PageLayout& layout,
   entry += "</A> [";
   entry += key;
   entry += "\r\n";
-  if (std::fwrite(entry.data(), 1, entry.size(), f) != entry.size()) return AppendResult::Failed;
-  return AppendResult::Added;
+  if (rewrite) {
+    return util::ReplaceFileAtomically(file, content + entry, error) ? AppendResult::Added
+                                                                     : AppendResult::Failed;
+  }
+  return AppendOrRestore(fd, old_size, entry, error) ? AppendResult::Added : AppendResult::Failed;
 }
 
 AppendResult RecordVisit(const std::string& historyFile, const std::string& address,
-                         const std::string& title, const std::string& dateTime) {
-  return AppendPageEntry(historyFile, HistoryLayout(), address, title, dateTime);
+                         const std::string& title, const std::string& dateTime,
+                         std::string* error) {
+  return AppendPageEntry(historyFile, HistoryLayout(), address, title, dateTime, error);
 }
 
 AppendResult AddFavourite(const std::string& favouritesFile, const std::string& address,
-                          const std::string& title, const std::string& dateTime) {
-  return AppendPageEntry(favouritesFile, FavouritesLayout(), address, title, dateTime);
+                          const std::string& title, const std::string& dateTime,
+                          std::string* error) {
+  return AppendPageEntry(favouritesFile, FavouritesLayout(), address, title, dateTime, error);
 }
 
 bool IsErrorTitle(const std::string& lowercasedTitle) {

@@ -35,18 +35,22 @@ std::string EscapeForPage(const std::string& text);
 std::string ShortAddress(const std::string& address, bool cut_at_fragment);
 
 // Appends "dateTime <A HREF="address">title</A> [key\r\n" unless the key (escaped short address
-// + "]<BR>") is in the file. A file under 50 bytes is given the header over its first bytes.
+// + "]<BR>") is in the file. A file under 50 bytes is given the header over its first bytes and
+// is replaced whole (temporary file, sync, rename). An append that fails (a full disk) cuts the
+// file back to its old length. Failed gives the system's reason in *error when asked.
 AppendResult AppendPageEntry(const std::string& file, const PageLayout& layout,
                              const std::string& address, const std::string& title,
-                             const std::string& dateTime);
+                             const std::string& dateTime, std::string* error = nullptr);
 
 // One visit on the history page.
 AppendResult RecordVisit(const std::string& historyFile, const std::string& address,
-                         const std::string& title, const std::string& dateTime = LocalDateTimeText());
+                         const std::string& title, const std::string& dateTime = LocalDateTimeText(),
+                         std::string* error = nullptr);
 
 // One page on the favourites page; AlreadyPresent is for the caller to report.
 AppendResult AddFavourite(const std::string& favouritesFile, const std::string& address,
-                          const std::string& title, const std::string& dateTime = LocalDateTimeText());
+                          const std::string& title, const std::string& dateTime = LocalDateTimeText(),
+                          std::string* error = nullptr);
 
 // True when the lower-cased title is one of the error pages that are never recorded.
 bool IsErrorTitle(const std::string& lowercasedTitle);

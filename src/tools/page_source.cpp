@@ -29,7 +29,7 @@ std::string CommandLineArgument(const std::string& path) {
   return quoted + "\"";
 }
 
-std::string LocalSourceArgument(const std::string& address) {
+std::string LocalSourcePath(const std::string& address) {
   std::string path = address;
   if (util::StartsWithNoCase(path, kFilePrefix)) {
     path.erase(0, std::string(kFilePrefix).size());
@@ -37,7 +37,11 @@ std::string LocalSourceArgument(const std::string& address) {
     if (util::StartsWithNoCase(path, "localhost/")) path.erase(0, std::string("localhost").size());
   }
   if (const auto hash = path.find('#'); hash != std::string::npos) path.erase(hash);
-  path = util::UrlDecode(path);
+  return util::UrlDecode(path);
+}
+
+std::string LocalSourceArgument(const std::string& address) {
+  const std::string path = LocalSourcePath(address);
   if (!path.empty() && path[0] == '"') return path;
   return CommandLineArgument(path);
 }

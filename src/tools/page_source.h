@@ -8,6 +8,10 @@ namespace tools {
 // True when the address box text names a local file: a "file:" address or an absolute path.
 bool IsLocalAddress(const std::string& address);
 
+// The local file's path: the "file://" prefix dropped, cut at the first "#", percent escapes
+// decoded ("+" stays "+").
+std::string LocalSourcePath(const std::string& address);
+
 // The local file's path as one argument of a command line: the "file://" prefix dropped, cut at
 // the first "#", percent escapes decoded ("+" stays "+"), and enclosed in double quotes when it
 // holds a blank or a character the command-line splitter would read (those escaped inside).

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "util/atomic_file.h"
 #include "util/messages.h"
 #include "util/text.h"
 #include "util/wait.h"
@@ -141,6 +142,43 @@ std::string ReadTextFile(const std::string& name) {
   return content;
 }
 
+namespace {
+
+// Whether the name is (or links to) something other than a regular file, such as a device: that
+// can only be written in place.
+bool IsSpecialFile(const std::string& name) {
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+// A whole rewrite of a regular file: the new content goes to a temporary file beside it, is
+// synced and renamed over the old one, so a full disk or a crash leaves the old file as it was.
+// Creating the temporary file is retried like an open. A failure is shown and logged.
+bool ReplaceWhole(const std::string& path, const std::string& content,
+                  FileAccess access = FileAccess::OwnerOnly) {
+  std::string reason;
+  for (int attempt = 1;; ++attempt) {
+    bool failed_to_create = false;
+    if (ReplaceFileAtomically(path, content, &reason, access, &failed_to_create)) {
+      return true;
+    }
+    if (!failed_to_create) break;
+    if (attempt >= kOpenAttempts) {
+      const std::string text = "Could not Open " + path + "\r\n" + reason;
+      AppendToMessageLog(text);
+      ReportMessage(text);
+      return false;
+    }
+    WaitWithMessages(kOpenPauseMs);
+  }
+  const std::string text = "Could not Save " + path + "\r\n" + reason;
+  AppendToMessageLog(text);
+  ReportMessage(text);
+  return false;
+}
+
+}  // namespace
+
 bool WriteTextFile(const std::string& name, const std::string& content) {
   std::string path = name;
   const char* mode = "wb";
@@ -148,6 +186,8 @@ bool WriteTextFile(const std::string& name, const std::string& content) {
     path.erase(0, 1);
     mode = "ab";
     if (content.empty()) return true;
+  } else if (!path.empty() && !IsSpecialFile(path)) {
+    return ReplaceWhole(path, content);
   }
   std::FILE* opened = nullptr;
   if (path.empty()) {
@@ -163,6 +203,11 @@ bool WriteTextFile(const std::string& name, const std::string& content) {
   // Bytes that could not be written out when the stream was closed were not written either.
   const bool closed = CloseFileRetrying(opened) == 0;
   return written == content.size() && closed;
+}
+
+bool WriteDocumentFile(const std::string& name, const std::string& content) {
+  if (name.empty() || IsSpecialFile(name)) return WriteTextFile(name, content);
+  return ReplaceWhole(name, content, FileAccess::UserDocument);
 }
 
 std::string LastSystemErrorText() {

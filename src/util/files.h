@@ -14,8 +14,14 @@ namespace util {
 std::string ReadTextFile(const std::string& name);
 
 // Replaces the file's content, or appends when the name begins with "+" (an empty append creates
-// nothing and returns true). True when every byte was written.
+// nothing and returns true). True when every byte was written. A file is replaced whole through
+// a synced temporary file and a rename, so a failure (a full disk) leaves the old file intact;
+// it is shown ("Could not Save " + name + "\r\n" + the reason) and written to the message log.
 bool WriteTextFile(const std::string& name, const std::string& content);
+
+// WriteTextFile for a document the user keeps (a page source copy): replaced whole the same way,
+// with the permissions the user's umask gives new files instead of owner-only ones.
+bool WriteDocumentFile(const std::string& name, const std::string& content);
 
 // Size in bytes; 0 for an empty name, an absent file or path, or an unreadable size.
 std::uint64_t FileSizeRetrying(const std::string& name);

@@ -6,7 +6,10 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "util/files.h"
 #include "util/paths.h"
@@ -24,7 +27,7 @@ class StandardErrorPresenter : public MessagePresenter {
   void ShowMessage(const std::string& caption, const std::string& text) override {
     std::cerr << caption << ": " << text << std::endl;
   }
-  bool ShowQuestion(QuestionKind, const std::string& body) override {
+  bool ShowQuestion(QuestionKind, const std::string&, const std::string& body) override {
     std::cerr << body << " -> No" << std::endl;
     return false;
   }
@@ -34,6 +37,13 @@ class StandardErrorPresenter : public MessagePresenter {
 
 StandardErrorPresenter default_presenter;
 MessagePresenter* current_presenter = &default_presenter;
+
+// Start-up reports made before any presenter was installed: caption and text.
+bool presenter_ever_installed = false;
+std::vector<std::pair<std::string, std::string>>& EarlyMessages() {
+  static std::vector<std::pair<std::string, std::string>> messages;
+  return messages;
+}
 
 std::string& Title() {
   static std::string title = "VE Dadad Uduzovu";
@@ -77,6 +87,11 @@ std::string CurrentDirectory() {
 
 void SetMessagePresenter(MessagePresenter* presenter) {
   current_presenter = presenter ? presenter : &default_presenter;
+  if (!presenter || presenter_ever_installed) return;
+  presenter_ever_installed = true;
+  const auto early = std::move(EarlyMessages());
+  EarlyMessages().clear();
+  for (const auto& [caption, text] : early) presenter->ShowMessage(caption, text);
 }
 
 void SetApplicationTitle(const std::string& title) { Title() = title; }
@@ -86,10 +101,17 @@ const std::string& ApplicationTitle() { return Title(); }
 void ReportMessage(const std::string& text) {
   const std::string shown = Trim(text);
   BringAppToFront();
+  if (!presenter_ever_installed) EarlyMessages().emplace_back(ApplicationTitle(), shown);
   current_presenter->ShowMessage(ApplicationTitle(), shown);
 }
 
-bool AskQuestion(const std::string& text) {
+void ReportMessageOnce(const std::string& key, const std::string& text) {
+  static std::set<std::string> reported;
+  AppendToMessageLog(Trim(text));
+  if (reported.insert(key).second) ReportMessage(text);
+}
+
+bool AskQuestion(const std::string& text, const std::string& caption) {
   std::string question = text;
   QuestionKind kind = QuestionKind::Question;
   if (!question.empty() && question[0] == '@') {
@@ -97,13 +119,17 @@ bool AskQuestion(const std::string& text) {
     question.erase(0, 1);
   }
   std::string body = QuestionHeading() + "\r\n\r\n" + question;
-  if (kind == QuestionKind::Question) body += " ?";
+  if (kind == QuestionKind::Question && (question.empty() || question.back() != '?')) {
+    body += " ?";
+  }
   BringAppToFront();
   if (!AsksSilently()) {
     current_presenter->PlaySound(kind == QuestionKind::Question ? "dialog-question"
                                                                  : "dialog-information");
   }
-  return current_presenter->ShowQuestion(kind, body);
+  const std::string shown_caption =
+      !caption.empty() ? caption : kind == QuestionKind::Question ? "Confirm" : "Information";
+  return current_presenter->ShowQuestion(kind, shown_caption, body);
 }
 
 void AppendToMessageLog(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -95,8 +96,9 @@ std::string ProgramPath() {
   if (!state.redirect_loaded) {
     state.redirect_loaded = true;
     const std::string exe_dir = DirectoryPart(executable);
-    // The redirect is taken exactly as stored: a trailing line break stays in the name.
-    const std::string redirect = ReadTextFile(exe_dir + kRedirectFileName);
+    // The folder is the file's first line without its line end (every editor ends a line).
+    std::string redirect = ReadTextFile(exe_dir + kRedirectFileName);
+    redirect.erase(std::min(redirect.find_first_of("\r\n"), redirect.size()));
     if (!redirect.empty()) {
       state.redirected_path = WithTrailingSlash(redirect) + ExtractFileName(executable);
     } else if (::access(exe_dir.empty() ? "." : exe_dir.c_str(), W_OK) != 0) {
@@ -104,6 +106,12 @@ std::string ProgramPath() {
     }
   }
   return state.redirected_path.empty() ? executable : state.redirected_path;
+}
+
+std::string ExecutableFolder() {
+  std::string dir = DirectoryPart(ExecutablePath());
+  if (dir.empty()) dir = "./";
+  return ExpandDirectory(dir);
 }
 
 std::string ProgramDir() {

@@ -10,6 +10,10 @@ namespace util {
 // executable's folder is not writable, in $XDG_DATA_HOME/kxbrowser/.
 std::string ProgramPath();
 
+// The folder of the running executable itself (never a redirected one), ending in "/": where the
+// files installed with the program lie.
+std::string ExecutableFolder();
+
 // The normalised directory of ProgramPath, ending in "/".
 std::string ProgramDir();
 

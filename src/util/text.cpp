@@ -358,15 +358,25 @@ std::string ToUtf8FromLegacy(const std::string& text) {
   if (IsValidUtf8(text)) return text;
   std::string result;
   result.reserve(text.size() + text.size() / 2);
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // The longest valid UTF-8 run from here is kept as it is.
+    const char* end = nullptr;
+    g_utf8_validate(text.data() + at, static_cast<gssize>(text.size() - at), &end);
+    const std::size_t valid = static_cast<std::size_t>(end - (text.data() + at));
+    result.append(text, at, valid);
+    at += valid;
+    if (at >= text.size()) break;
+    // A byte that starts no valid sequence (a zero byte stops the check, and is kept).
+    const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
-      result += c;
+      result += text[at];
     } else if (byte < 0xA0) {
       AppendUtf8(result, kCp1252High[byte - 0x80]);
     } else {
       AppendUtf8(result, byte);
     }
+    ++at;
   }
   return result;
 }

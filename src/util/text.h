@@ -48,8 +48,9 @@ std::string UnscrambleText(const std::string& digits, const std::string& key);
 std::string SpeechProsodyTag(int pitch_base);
 std::string AddSpeechProsody(const std::string& text, int max_piece, int pitch_base);
 
-// Text that is valid UTF-8 is returned as is; anything else is taken as Windows-1252 and
-// converted to UTF-8.
+// Text that is valid UTF-8 is returned as is. Otherwise every byte that does not belong to a
+// valid UTF-8 sequence is taken as Windows-1252 and converted; the valid sequences stay. So a
+// Windows-1252 text is converted whole, and one stray byte changes only itself.
 std::string ToUtf8FromLegacy(const std::string& text);
 
 }  // namespace util

@@ -1,6 +1,7 @@
 // Browsing with the real engine: history entries, pages that open windows, the busy indicator.
 #include "support/engine_fixture.h"
 #include "support/http_server.h"
+#include "support/page_click.h"
 #include "util/files.h"
 
 namespace {
@@ -15,13 +16,13 @@ int Count(const std::string& text, const std::string& part) {
 }
 
 TEST_F(EngineWindowTest, ARealTitleRecordsOneHistoryEntry) {
-  app::TForm1& form = Start({Page("visit.html", "Visited & <Seen>")});
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Visited & <Seen>"; }));
-  form.Edit1.get_entry()->set_text(Page("other.html", "Other Page"));
-  form.Button1Click();
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Other Page"; }));
+  app::MainWindow& form = Start({Page("visit.html", "Visited & <Seen>")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Visited & <Seen>"; }));
+  form.Ui().AddressBox.get_entry()->set_text(Page("other.html", "Other Page"));
+  form.GoToTypedAddress();
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Other Page"; }));
 
-  const std::string history = util::ReadTextFile(form.HistoryFile);
+  const std::string history = util::ReadTextFile(form.HistoryFile());
   EXPECT_EQ(Count(history, "visit.html\">"), 1) << history;
   EXPECT_NE(history.find("Visited &amp; &lt;Seen&gt;</A>"), std::string::npos) << history;
   EXPECT_EQ(history.find("<Seen>"), std::string::npos);
@@ -29,21 +30,65 @@ TEST_F(EngineWindowTest, ARealTitleRecordsOneHistoryEntry) {
 
 TEST_F(EngineWindowTest, AWindowOpenedByAPageGetsANewTabThatReachesItsOpener) {
   Page("child.html", "Child", "<script>document.title = window.opener ? 'Has Opener' : 'Alone';</script>");
-  app::TForm1& form = Start({Page("parent.html", "Parent")});
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Parent"; }));
-  form.CppWebBrowser(1).RunScript("window.open('child.html'); 1");
-  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[2] == "Has Opener"; }));
+  app::MainWindow& form = Start({Page("parent.html", "Parent")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Parent"; }));
+  form.TabAt(1).Browser().RunScript("window.open('child.html'); 1");
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(2).Title() == "Has Opener"; }));
   EXPECT_EQ(form.ActiveSlot(), 2);
   EXPECT_TRUE(form.SlotShown(1));
 }
 
+TEST_F(EngineWindowTest, AnExceptionInAnEngineEventHandlerBecomesAMessageAndBrowsingGoesOn) {
+  app::MainWindow& form = Start({Page("first.html", "First")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "First"; }));
+  // A second listener beside the window's; the window's handler runs first.
+  form.TabAt(1).Browser().signal_title().connect([](host::BrowserControl&, const std::string& title) {
+    if (title == "Second") throw std::runtime_error("The title handler failed");
+  });
+  form.TabAt(1).Browser().Navigate(Page("second.html", "Second"));
+  ASSERT_TRUE(WaitUntil([&] { return !presenter.messages.empty(); }));
+  EXPECT_EQ(presenter.messages[0].text, "The title handler failed");
+  EXPECT_EQ(form.TabAt(1).Title(), "Second");
+  form.TabAt(1).Browser().Navigate(Page("third.html", "Third"));
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Third"; }));
+  EXPECT_EQ(presenter.messages.size(), 1u);
+}
+
+TEST_F(EngineWindowTest, WithAllHundredTabsShownALinkToANewWindowInSlotOneOpensInSlotOne) {
+  // A session of 100 shown tabs; slot 1 is current and holds a link that opens a new window.
+  Page("child.html", "Child");
+  const std::string dot = "\xC2\xB7";
+  const std::string first = Page("links.html", "Links",
+                                 "<a id='link' href='child.html' target='_blank'>child</a>");
+  std::string session = first + dot + "10,10,800,600";
+  for (int n = 1; n <= app::kSlotCount; ++n) {
+    const std::string page = n == 1 ? first : dir / ("tab" + std::to_string(n) + ".html");
+    session += "\r\n" + page + dot + "Tab " + std::to_string(n) + dot + "0";
+  }
+  utiltest::WriteBytes(dir / "kxbrowser.url", session);
+  app::MainWindow& form = Start({});
+  ASSERT_EQ(form.ActiveSlot(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Links" && !form.TabAt(1).Browser().Busy(); }));
+
+  ASSERT_TRUE(testsupport::ClickElement(form.TabAt(1).Browser(), "link"));
+  // No hidden slot is left: the new window takes slot 1, which stays current.
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Child"; }));
+  EXPECT_EQ(form.ActiveSlot(), 1);
+  for (int n = 1; n <= app::kSlotCount; ++n) EXPECT_TRUE(form.SlotShown(n)) << n;
+  EXPECT_EQ(form.TabAt(2).Title(), "Tab 2");
+  // The tab goes on working.
+  form.TabAt(1).Browser().Navigate(Page("after.html", "After"));
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "After"; }));
+  EXPECT_TRUE(presenter.messages.empty());
+}
+
 TEST_F(EngineWindowTest, AScriptClosingItsWindowClosesOnlyItsOwnTab) {
   Page("closer.html", "Closer", "");
-  app::TForm1& form = Start({Page("opener.html", "Opener")});
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Opener"; }));
-  form.CppWebBrowser(1).RunScript("window.child = window.open('closer.html'); 1");
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[2] == "Closer"; }));
-  form.CppWebBrowser(2).RunScript("window.close(); 1");
+  app::MainWindow& form = Start({Page("opener.html", "Opener")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Opener"; }));
+  form.TabAt(1).Browser().RunScript("window.child = window.open('closer.html'); 1");
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(2).Title() == "Closer"; }));
+  form.TabAt(2).Browser().RunScript("window.close(); 1");
   EXPECT_TRUE(WaitUntil([&] { return !form.SlotShown(2); }));
   EXPECT_TRUE(form.SlotShown(1));
   EXPECT_TRUE(form.get_visible());
@@ -52,26 +97,26 @@ TEST_F(EngineWindowTest, AScriptClosingItsWindowClosesOnlyItsOwnTab) {
 TEST_F(EngineWindowTest, StopIsEnabledOnlyWhileASlowPageLoads) {
   testsupport::HttpServer server;
   server.Route("/slow", {200, "text/html", "<title>Slow</title>done", 2500, {}});
-  app::TForm1& form = Start({server.Url("/slow")});
-  EXPECT_TRUE(WaitUntil([&] { return form.BitBtn2.get_sensitive(); }));
-  EXPECT_EQ(form.Animate1.Clip(), "blink");
-  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Slow"; }));
-  EXPECT_TRUE(WaitUntil([&] { return !form.BitBtn2.get_sensitive(); }));
-  EXPECT_EQ(form.Animate1.Clip(), "unsure");
+  app::MainWindow& form = Start({server.Url("/slow")});
+  EXPECT_TRUE(WaitUntil([&] { return form.Ui().StopButton.get_sensitive(); }));
+  EXPECT_EQ(form.Ui().BusyAnimation.Clip(), "blink");
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Slow"; }));
+  EXPECT_TRUE(WaitUntil([&] { return !form.Ui().StopButton.get_sensitive(); }));
+  EXPECT_EQ(form.Ui().BusyAnimation.Clip(), "unsure");
 }
 
 TEST_F(EngineWindowTest, OwnPagesShowWithoutRunningTheirScripts) {
-  app::TForm1& form = Start({Page("first.html", "First")});
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "First"; }));
-  utiltest::WriteBytes(form.HistoryFile,
+  app::MainWindow& form = Start({Page("first.html", "First")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "First"; }));
+  utiltest::WriteBytes(form.HistoryFile(),
                        "<html><head><title>History Page</title></head><body>"
                        "<script>document.title = 'Script Ran';</script></body></html>");
-  form.BitBtn3Click();
+  form.ShowHistory();
   ASSERT_TRUE(WaitUntil([&] {
-    return form.TabUrl[1].find("kxbrowser.html") != std::string::npos && !form.CppWebBrowser(1).Busy();
+    return form.TabAt(1).Url().find("kxbrowser.html") != std::string::npos && !form.TabAt(1).Browser().Busy();
   }));
   // The page's own script did not run; the program itself can still read the page.
-  EXPECT_EQ(form.CppWebBrowser(1).RunScript("document.title"), "History Page");
+  EXPECT_EQ(form.TabAt(1).Browser().RunScript("document.title"), "History Page");
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ using testsupport::EngineWindowTest;
 using testsupport::HttpServer;
 using testsupport::WaitUntil;
 
-std::string StatusText(app::TForm1& form) {
-  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar1.get_message_area());
+std::string StatusText(app::MainWindow& form) {
+  auto* area = dynamic_cast<Gtk::Container*>(form.Ui().StatusBar.get_message_area());
   if (!area || area->get_children().empty()) return "";
   auto* label = dynamic_cast<Gtk::Label*>(area->get_children().at(0));
   return label ? std::string(label->get_text()) : "";
@@ -43,13 +43,16 @@ bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 class DownloadTest : public EngineWindowTest {
  protected:
-  app::TForm1& StartOnAPage() {
-    app::TForm1& form = Start({Page("start.html", "Start")});
-    EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Start"; }));
-    form.ChooseDownloadFile = [this](const std::string& name) {
+  app::MainWindow& StartOnAPage() {
+    // Every window here starts as on a first run, without the session an earlier one saved.
+    form.reset();
+    std::filesystem::remove(dir / "kxbrowser.url");
+    app::MainWindow& form = Start({Page("start.html", "Start")});
+    EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Start"; }));
+    form.SetDownloadChooser([this](const std::string& name) {
       suggested.push_back(name);
       return target.empty() ? "" : target + name;
-    };
+    });
     return form;
   }
 
@@ -62,17 +65,15 @@ class DownloadTest : public EngineWindowTest {
 TEST_F(DownloadTest, AnAttachmentIsSavedWithItsBytesIntactAndItsPathShown) {
   const std::string bytes = BinaryBytes(300 * 1024);
   server.Route("/data.bin", Attachment(bytes, "data.bin"));
-  app::TForm1& form = StartOnAPage();
+  app::MainWindow& form = StartOnAPage();
   std::vector<std::string> progress;
-  auto show_progress = form.CppWebBrowser(1).OnDownloadProgress;
-  form.CppWebBrowser(1).OnDownloadProgress = [&](host::BrowserControl& sender,
-                                                 const std::string& file, std::uint64_t received,
-                                                 std::uint64_t total) {
-    show_progress(sender, file, received, total);
-    progress.push_back(StatusText(form));
-  };
+  // Listens after the window, which shows the progress first.
+  form.TabAt(1).Browser().signal_download_progress().connect(
+      [&](host::BrowserControl&, const std::string&, std::uint64_t, std::uint64_t) {
+        progress.push_back(StatusText(form));
+      });
 
-  form.CppWebBrowser(1).Navigate(server.Url("/data.bin"));
+  form.TabAt(1).Browser().Navigate(server.Url("/data.bin"));
   const std::string saved = downloads / "data.bin";
   ASSERT_TRUE(WaitUntil([&] { return StatusText(form) == "Downloaded " + saved; }))
       << StatusText(form);
@@ -82,9 +83,9 @@ TEST_F(DownloadTest, AnAttachmentIsSavedWithItsBytesIntactAndItsPathShown) {
   EXPECT_FALSE(Exists(saved + ".part"));
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), "Downloading data.bin: 100% of 307.2\u00A0kB");
-  EXPECT_EQ(form.TabTitle[1], "Start");  // the page stays
+  EXPECT_EQ(form.TabAt(1).Title(), "Start");  // the page stays
   EXPECT_TRUE(presenter.messages.empty());
-  EXPECT_EQ(form.CppWebBrowser(1).DownloadsInProgress(), 0);
+  EXPECT_EQ(form.TabAt(1).Browser().DownloadsInProgress(), 0);
 }
 
 TEST_F(DownloadTest, AResponseTheEngineCannotShowIsDownloaded) {
@@ -92,19 +93,19 @@ TEST_F(DownloadTest, AResponseTheEngineCannotShowIsDownloaded) {
   archive.content_type = "application/x-kx-archive";
   archive.body = BinaryBytes(4096);
   server.Route("/files/backup.kxa", archive);
-  app::TForm1& form = StartOnAPage();
-  form.CppWebBrowser(1).Navigate(server.Url("/files/backup.kxa"));
+  app::MainWindow& form = StartOnAPage();
+  form.TabAt(1).Browser().Navigate(server.Url("/files/backup.kxa"));
   ASSERT_TRUE(WaitUntil([&] { return Exists(downloads / "backup.kxa"); }));
   EXPECT_TRUE(utiltest::ReadBytes(downloads / "backup.kxa") == archive.body);
 }
 
 TEST_F(DownloadTest, CancellingTheSaveStepWritesNothing) {
   server.Route("/data.bin", Attachment("abc", "data.bin"));
-  app::TForm1& form = StartOnAPage();
+  app::MainWindow& form = StartOnAPage();
   target.clear();
-  form.CppWebBrowser(1).Navigate(server.Url("/data.bin"));
+  form.TabAt(1).Browser().Navigate(server.Url("/data.bin"));
   ASSERT_TRUE(WaitUntil([&] { return !suggested.empty(); }));
-  EXPECT_TRUE(WaitUntil([&] { return form.CppWebBrowser(1).DownloadsInProgress() == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Browser().DownloadsInProgress() == 0; }));
   EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
   EXPECT_TRUE(presenter.messages.empty());
 }
@@ -115,10 +116,10 @@ TEST_F(DownloadTest, AFolderThatCannotBeWrittenIsReportedAndGetsNoFile) {
   utiltest::WriteBytes(downloads / "plain-file", "not a folder");
   for (const std::string& folder : {downloads / "plain-file/", std::string("/proc/self/")}) {
     SCOPED_TRACE(folder);
-    app::TForm1& form = StartOnAPage();
+    app::MainWindow& form = StartOnAPage();
     presenter.messages.clear();
     target = folder;
-    form.CppWebBrowser(1).Navigate(server.Url("/data.bin"));
+    form.TabAt(1).Browser().Navigate(server.Url("/data.bin"));
     ASSERT_TRUE(WaitUntil([&] { return !presenter.messages.empty(); }));
     EXPECT_EQ(presenter.messages[0].text.rfind("Could not download " + folder + "data.bin\r\n", 0),
               0u)
@@ -132,8 +133,8 @@ TEST_F(DownloadTest, AConnectionCutOffLeavesNoFileUnderTheChosenName) {
   HttpServer::Response cut = Attachment(BinaryBytes(64 * 1024), "cut.bin");
   cut.content_length = 1024 * 1024;  // announced, never sent
   server.Route("/cut.bin", cut);
-  app::TForm1& form = StartOnAPage();
-  form.CppWebBrowser(1).Navigate(server.Url("/cut.bin"));
+  app::MainWindow& form = StartOnAPage();
+  form.TabAt(1).Browser().Navigate(server.Url("/cut.bin"));
   ASSERT_TRUE(WaitUntil([&] { return !presenter.messages.empty(); })) << StatusText(form);
   EXPECT_EQ(presenter.messages[0].text.rfind("Could not download " + downloads / "cut.bin", 0), 0u)
       << presenter.messages[0].text;
@@ -142,20 +143,38 @@ TEST_F(DownloadTest, AConnectionCutOffLeavesNoFileUnderTheChosenName) {
 
 TEST_F(DownloadTest, ClosingDuringADownloadAsksAndCancelsOnlyWhenTold) {
   server.Route("/slow.bin", Attachment(BinaryBytes(1024), "slow.bin", 4000));
-  app::TForm1& form = StartOnAPage();
-  form.CppWebBrowser(1).Navigate(server.Url("/slow.bin"));
-  ASSERT_TRUE(WaitUntil([&] { return form.CppWebBrowser(1).DownloadsInProgress() == 1; }));
+  app::MainWindow& form = StartOnAPage();
+  form.TabAt(1).Browser().Navigate(server.Url("/slow.bin"));
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Browser().DownloadsInProgress() == 1; }));
 
   presenter.QueueAnswers({false});
-  EXPECT_FALSE(form.FormCloseQuery());
+  EXPECT_FALSE(form.QueryClose());
   ASSERT_EQ(presenter.questions.size(), 1u);
   EXPECT_NE(presenter.questions[0].body.find("A download is still running."), std::string::npos)
       << presenter.questions[0].body;
-  EXPECT_EQ(form.CppWebBrowser(1).DownloadsInProgress(), 1);
+  EXPECT_EQ(form.TabAt(1).Browser().DownloadsInProgress(), 1);
 
   presenter.QueueAnswers({true});
-  EXPECT_TRUE(form.FormCloseQuery());
-  EXPECT_EQ(form.CppWebBrowser(1).DownloadsInProgress(), 0);
+  EXPECT_TRUE(form.QueryClose());
+  EXPECT_EQ(form.TabAt(1).Browser().DownloadsInProgress(), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
+  EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(DownloadTest, ClosingWhileTheSaveStepIsOpenCancelsTheDownloadAndWritesNothing) {
+  server.Route("/asked.bin", Attachment(BinaryBytes(64 * 1024), "asked.bin"));
+  app::MainWindow& form = StartOnAPage();
+  bool closed = false;
+  form.SetDownloadChooser([&](const std::string& name) {
+    // While the save step is open, the user closes the program and lets the download go.
+    presenter.QueueAnswers({true});
+    closed = form.QueryClose();
+    return downloads / name;
+  });
+  form.TabAt(1).Browser().Navigate(server.Url("/asked.bin"));
+  ASSERT_TRUE(WaitUntil([&] { return closed; }));
+  ASSERT_EQ(presenter.questions.size(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Browser().DownloadsInProgress() == 0; }));
   EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
   EXPECT_TRUE(presenter.messages.empty());
 }

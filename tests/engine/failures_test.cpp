@@ -2,6 +2,7 @@
 // vouches for, a server asking for a password, and the prompts a silent browser refuses.
 #include "support/engine_fixture.h"
 #include "support/http_server.h"
+#include "support/page_click.h"
 
 namespace {
 
@@ -9,91 +10,62 @@ using testsupport::EngineWindowTest;
 using testsupport::HttpServer;
 using testsupport::WaitUntil;
 
-WebKitWebView* ViewOf(app::TForm1& form, int slot) {
-  auto* browser = dynamic_cast<host::WebKitBrowser*>(&form.CppWebBrowser(slot));
+WebKitWebView* ViewOf(app::MainWindow& form, int slot) {
+  auto* browser = dynamic_cast<host::WebKitBrowser*>(&form.TabAt(slot).Browser());
   return browser ? browser->View() : nullptr;
 }
 
-bool TitleHas(app::TForm1& form, int slot, const std::string& part) {
-  return form.TabTitle[slot].find(part) != std::string::npos;
+bool TitleHas(app::MainWindow& form, int slot, const std::string& part) {
+  return form.TabAt(slot).Title().find(part) != std::string::npos;
 }
 
-// A left click on the middle of a page's element, as the user's pointer gives it.
-bool ClickElement(app::TForm1& form, int slot, const std::string& id) {
-  const std::optional<std::string> point = form.CppWebBrowser(slot).RunScript(
-      "(function(){var e=document.getElementById('" + id + "');if(!e)return '';"
-      "var r=e.getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
-  double x = 0, y = 0;
-  if (!point || std::sscanf(point->c_str(), "%lf %lf", &x, &y) != 2) return false;
-  GtkWidget* view = GTK_WIDGET(ViewOf(form, slot));
-  GdkWindow* window = gtk_widget_get_window(view);
-  if (!window) return false;
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
-  for (GdkEventType type : {GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    if (type == GDK_MOTION_NOTIFY) {
-      event->motion.window = GDK_WINDOW(g_object_ref(window));
-      event->motion.time = GDK_CURRENT_TIME;
-      event->motion.x = x;
-      event->motion.y = y;
-    } else {
-      event->button.window = GDK_WINDOW(g_object_ref(window));
-      event->button.time = GDK_CURRENT_TIME;
-      event->button.x = x;
-      event->button.y = y;
-      event->button.button = 1;
-      event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    }
-    if (pointer) gdk_event_set_device(event, pointer);
-    gtk_widget_event(view, event);
-    gdk_event_free(event);
-  }
-  return true;
+bool ClickElement(app::MainWindow& form, int slot, const std::string& id) {
+  return testsupport::ClickElement(form.TabAt(slot).Browser(), id);
 }
 
 TEST_F(EngineWindowTest, AKilledPageProcessShowsAnErrorPageAndReloadBringsThePageBack) {
   HttpServer server;
   server.Route("/page", {200, "text/html", "<title>Alive</title><p>here</p>", 0, {}});
-  app::TForm1& form = Start({server.Url("/page")});
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Alive"; }));
+  app::MainWindow& form = Start({server.Url("/page")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Alive"; }));
 
   webkit_web_view_terminate_web_process(ViewOf(form, 1));
-  ASSERT_TRUE(WaitUntil([&] { return TitleHas(form, 1, "page crashed"); })) << form.TabTitle[1];
+  ASSERT_TRUE(WaitUntil([&] { return TitleHas(form, 1, "page crashed"); })) << form.TabAt(1).Title();
   EXPECT_TRUE(form.get_visible());
-  EXPECT_EQ(form.CppWebBrowser(1).LocationURL(), server.Url("/page"));
-  ASSERT_TRUE(WaitUntil([&] { return !form.CppWebBrowser(1).Busy(); }));
+  EXPECT_EQ(form.TabAt(1).Browser().LocationURL(), server.Url("/page"));
+  ASSERT_TRUE(WaitUntil([&] { return !form.TabAt(1).Browser().Busy(); }));
 
   ASSERT_TRUE(ClickElement(form, 1, "reload"));
-  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Alive"; })) << form.TabTitle[1];
-  EXPECT_EQ(form.CppWebBrowser(1).RunScript("document.body.textContent"), "here");
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Alive"; })) << form.TabAt(1).Title();
+  EXPECT_EQ(form.TabAt(1).Browser().RunScript("document.body.textContent"), "here");
 }
 
 TEST_F(EngineWindowTest, ACrashInOneTabLeavesTheOtherTabsWorking) {
-  app::TForm1& form = Start({Page("one.html", "One")});
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "One"; }));
+  app::MainWindow& form = Start({Page("one.html", "One")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "One"; }));
   form.OpenInNewTab(Page("two.html", "Two"));
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[2] == "Two"; }));
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(2).Title() == "Two"; }));
   webkit_web_view_terminate_web_process(ViewOf(form, 2));
   ASSERT_TRUE(WaitUntil([&] { return TitleHas(form, 2, "page crashed"); }));
-  EXPECT_EQ(form.CppWebBrowser(1).RunScript("document.title"), "One");
+  EXPECT_EQ(form.TabAt(1).Browser().RunScript("document.title"), "One");
 }
 
 TEST_F(EngineWindowTest, AnUntrustedCertificateGivesAnErrorPageUntilTheUserProceeds) {
   testsupport::HttpServer server(testsupport::HttpServer::Transport::Tls);
   server.Route("/", {.body = "<html><head><title>Secret Page</title></head><body>inside</body></html>"});
-  app::TForm1& form = Start({server.Url("/")});
+  app::MainWindow& form = Start({server.Url("/")});
   ASSERT_TRUE(WaitUntil([&] { return TitleHas(form, 1, "certificate not valid"); }))
-      << form.TabTitle[1];
-  ASSERT_TRUE(WaitUntil([&] { return !form.CppWebBrowser(1).Busy(); }));
-  const std::optional<std::string> text = form.CppWebBrowser(1).RunScript("document.body.innerText");
+      << form.TabAt(1).Title();
+  ASSERT_TRUE(WaitUntil([&] { return !form.TabAt(1).Browser().Busy(); }));
+  const std::optional<std::string> text = form.TabAt(1).Browser().RunScript("document.body.innerText");
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("not signed by an authority this computer trusts"), std::string::npos) << *text;
   EXPECT_NE(text->find("Proceed to 127.0.0.1"), std::string::npos) << *text;
   EXPECT_TRUE(server.Requests().empty());
 
   ASSERT_TRUE(ClickElement(form, 1, "proceed"));
-  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Secret Page"; })) << form.TabTitle[1];
-  EXPECT_EQ(form.CppWebBrowser(1).RunScript("document.body.textContent"), "inside");
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Secret Page"; })) << form.TabAt(1).Title();
+  EXPECT_EQ(form.TabAt(1).Browser().RunScript("document.body.textContent"), "inside");
 }
 
 struct AuthCase {
@@ -113,21 +85,21 @@ TEST_P(AuthenticationTest, AServerAskingForAPasswordIsAnsweredFromTheDialogUnles
   HttpServer::Response ask{401, "text/html", "<title>Refused</title>", 0,
                            {{"WWW-Authenticate", "Basic realm=\"Staff\""}}};
   server.Route("/private", ask);
-  app::TForm1& form = Start({Page("start.html", "Start")});
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Start"; }));
-  form.silent.set_active(c.silent);
-  form.silentClick();
+  app::MainWindow& form = Start({Page("start.html", "Start")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Start"; }));
+  form.Ui().SilentCheck.set_active(c.silent);
+  form.ApplySilent();
   std::vector<std::string> asked;
-  form.AskCredentials = [&](const std::string& host, const std::string& realm) {
+  form.SetCredentialsPrompt([&](const std::string& host, const std::string& realm) {
     asked.push_back(host + " " + realm);
     if (c.answer) server.Route("/private", {200, "text/html", "<title>Welcome</title>", 0, {}});
     return c.answer;
-  };
-  form.CppWebBrowser(1).Navigate(server.Url("/private"));
+  });
+  form.TabAt(1).Browser().Navigate(server.Url("/private"));
   // A cancelled request ends the load: the page before it stays.
   ASSERT_TRUE(WaitUntil([&] {
-    return !server.Requests().empty() && !form.CppWebBrowser(1).Busy() && form.TabTitle[1] == c.title;
-  })) << form.TabTitle[1];
+    return !server.Requests().empty() && !form.TabAt(1).Browser().Busy() && form.TabAt(1).Title() == c.title;
+  })) << form.TabAt(1).Title();
   ASSERT_EQ(static_cast<int>(asked.size()), c.questions);
   if (c.questions > 0) {
     EXPECT_EQ(asked[0], "127.0.0.1 Staff");
@@ -142,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "Start"}));
 
 TEST_F(EngineWindowTest, ASilentBrowserRefusesFileChoosersAndPermissionPrompts) {
-  app::TForm1& form = Start({Page("ask.html", "Ask", "<input type=file id=file>")});
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Ask"; }));
-  form.silent.set_active(true);
-  form.silentClick();
+  app::MainWindow& form = Start({Page("ask.html", "Ask", "<input type=file id=file>")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Ask"; }));
+  form.Ui().SilentCheck.set_active(true);
+  form.ApplySilent();
   // Asked for: seen by a hook before any handler; shown: reached a handler after ours.
   static int asked = 0, shown = 0;
   asked = shown = 0;
@@ -167,10 +139,10 @@ TEST_F(EngineWindowTest, ASilentBrowserRefusesFileChoosersAndPermissionPrompts) 
   g_signal_remove_emission_hook(signal, hook);
   EXPECT_EQ(shown, 0);
 
-  form.CppWebBrowser(1).RunScript(
+  form.TabAt(1).Browser().RunScript(
       "navigator.geolocation.getCurrentPosition(()=>{document.title='Allowed'},"
       "e=>{document.title='Denied '+e.code});1");
-  EXPECT_TRUE(WaitUntil([&] { return TitleHas(form, 1, "Denied"); })) << form.TabTitle[1];
+  EXPECT_TRUE(WaitUntil([&] { return TitleHas(form, 1, "Denied"); })) << form.TabAt(1).Title();
 }
 
 }  // namespace

@@ -158,7 +158,10 @@ TEST_F(EngineWindowTest, AProgramKilledBetweenWritingAndRenamingLeavesTheOldSess
   const std::string old_session = "old" + kDot + "0,0,640,480\r\nhttp://old.test/" + kDot + "Old" +
                                   kDot + "0\r\n\r\nhttp://third.test/" + kDot + "Third" + kDot + "5";
   utiltest::WriteBytes(dir / "kxbrowser.url", old_session);
-  app::TForm1& form = Start({Page("new.html", "New")});
+  app::MainWindow& form = Start({Page("new.html", "New")});
+  // Only the save under test writes the file: none while the program runs.
+  form.StopSessionAutosave();
+  utiltest::WriteBytes(dir / "kxbrowser.url", old_session);
   ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - New"; }));
   const std::string new_session = form.BuildSession();
   ASSERT_NE(new_session, old_session);
@@ -171,24 +174,24 @@ TEST_F(EngineWindowTest, AProgramKilledBetweenWritingAndRenamingLeavesTheOldSess
       ::kill(::getpid(), SIGKILL);
       return false;
     });
-    util::ReplaceFileAtomically(form.SessionFile, new_session);
+    util::ReplaceFileAtomically(form.SessionFile(), new_session);
     _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-  EXPECT_EQ(utiltest::ReadBytes(form.SessionFile), old_session);
+  EXPECT_EQ(utiltest::ReadBytes(form.SessionFile()), old_session);
   const auto leftovers = FilesStartingWith(dir.path(), "kxbrowser.url.");
   ASSERT_EQ(leftovers.size(), 1u);  // the new session was written whole before the kill
   EXPECT_EQ(utiltest::ReadBytes(leftovers[0]), new_session);
-  const app::Session read = app::ParseSession(utiltest::ReadBytes(form.SessionFile));
+  const app::Session read = app::ParseSession(utiltest::ReadBytes(form.SessionFile()));
   ASSERT_EQ(read.tabs.size(), 2u);
   EXPECT_EQ(read.tabs[1].url, "http://third.test/");
 
   // The next save, the leftover notwithstanding, puts the new session in place.
-  ASSERT_TRUE(form.FormCloseQuery());
-  EXPECT_NE(utiltest::ReadBytes(form.SessionFile).find("New"), std::string::npos);
+  ASSERT_TRUE(form.QueryClose());
+  EXPECT_NE(utiltest::ReadBytes(form.SessionFile()).find("New"), std::string::npos);
   EXPECT_TRUE(presenter.messages.empty());
 }
 
@@ -196,9 +199,9 @@ TEST_F(EngineWindowTest, AWebProcessKilledWhileItsPageLoadsShowsTheErrorPageAndT
   HttpServer server;
   server.Route("/slow", {200, "text/html", "<title>Slow</title><p>at last</p>", 10000, {}});
   server.Route("/quick", {200, "text/html", "<title>Quick</title><p>here</p>", 0, {}});
-  app::TForm1& form = Start({server.Url("/slow")});
+  app::MainWindow& form = Start({server.Url("/slow")});
   // The headers have come, the body has not: the page is loading in its process.
-  ASSERT_TRUE(WaitUntil([&] { return form.CppWebBrowser(1).Busy() && !server.Requests().empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Browser().Busy() && !server.Requests().empty(); }));
   std::vector<pid_t> processes;
   ASSERT_TRUE(WaitUntil([&] {
     processes = ChildProcessesNamed("WebKitWebProcess");
@@ -206,14 +209,14 @@ TEST_F(EngineWindowTest, AWebProcessKilledWhileItsPageLoadsShowsTheErrorPageAndT
   }));
   for (pid_t pid : processes) ::kill(pid, SIGKILL);
 
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1].find("page crashed") != std::string::npos; }))
-      << form.TabTitle[1];
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title().find("page crashed") != std::string::npos; }))
+      << form.TabAt(1).Title();
   EXPECT_TRUE(form.get_visible());
-  ASSERT_TRUE(WaitUntil([&] { return !form.CppWebBrowser(1).Busy(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !form.TabAt(1).Browser().Busy(); }));
 
-  form.CppWebBrowser(1).Navigate(server.Url("/quick"));
-  EXPECT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Quick"; })) << form.TabTitle[1];
-  EXPECT_EQ(form.CppWebBrowser(1).RunScript("document.body.textContent"), "here");
+  form.TabAt(1).Browser().Navigate(server.Url("/quick"));
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Quick"; })) << form.TabAt(1).Title();
+  EXPECT_EQ(form.TabAt(1).Browser().RunScript("document.body.textContent"), "here");
 }
 
 TEST_F(EngineWindowTest, AFullDiskMakesSavingFailWithAMessageAndLeavesTheOldFilesReadable) {
@@ -224,7 +227,7 @@ TEST_F(EngineWindowTest, AFullDiskMakesSavingFailWithAMessageAndLeavesTheOldFile
   const std::string old_session =
       "old" + kDot + "0,0,640,480\r\nhttp://old.test/" + kDot + "Old" + kDot + "0";
   utiltest::WriteBytes(folder + "/kxbrowser.url", old_session);
-  app::TForm1& form = Start({Page("page.html", "Page")});
+  app::MainWindow& form = Start({Page("page.html", "Page")});
   ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - Page"; }));
   std::string history;
   ASSERT_TRUE(WaitUntil([&] {
@@ -233,7 +236,13 @@ TEST_F(EngineWindowTest, AFullDiskMakesSavingFailWithAMessageAndLeavesTheOldFile
   }));
 
   ASSERT_TRUE(disk.Fill());
-  ASSERT_TRUE(form.FormCloseQuery());  // closing still closes
+  // The session saved while running (or the old one, if no save came yet): nothing can
+  // change it once the disk is full.
+  const std::string last_saved = utiltest::ReadBytes(folder + "/kxbrowser.url");
+  ASSERT_TRUE(last_saved == old_session ||
+              std::count(last_saved.begin(), last_saved.end(), '\n') == 100)
+      << last_saved;
+  ASSERT_TRUE(form.QueryClose());  // closing still closes
 
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_NE(presenter.messages[0].text.find("Could not Open " + folder + "/kxbrowser.url"),
@@ -241,10 +250,57 @@ TEST_F(EngineWindowTest, AFullDiskMakesSavingFailWithAMessageAndLeavesTheOldFile
       << presenter.messages[0].text;
   EXPECT_NE(presenter.messages[0].text.find(std::strerror(ENOSPC)), std::string::npos)
       << presenter.messages[0].text;
-  EXPECT_EQ(utiltest::ReadBytes(folder + "/kxbrowser.url"), old_session);
+  EXPECT_EQ(utiltest::ReadBytes(folder + "/kxbrowser.url"), last_saved);
   EXPECT_EQ(utiltest::ReadBytes(folder + "/kxbrowser.html"), history);
   EXPECT_TRUE(FilesStartingWith(folder, "kxbrowser.url.").empty());  // no half-written leftover
   this->form.reset();  // before the disk goes
+}
+
+TEST(ProgramFaults, TabsOpenedBeforeAKillAreBackAtTheNextStart) {
+  HttpServer server;
+  const std::vector<std::string> names = {"One", "Two", "Three"};
+  for (const std::string& name : names) {
+    server.Route("/" + name, {200, "text/html", "<title>" + name + "</title><p>" + name, 0, {}});
+  }
+  utiltest::TempDir dir;
+  const std::string session_file = dir / "kxbrowser.url";
+  const auto saved_tabs = [&] {
+    std::vector<std::string> urls;
+    for (const auto& tab : app::ParseSession(utiltest::ReadBytes(session_file)).tabs) {
+      urls.push_back(tab.url);
+    }
+    return urls;
+  };
+  const std::vector<std::string> expected = {server.Url("/One"), server.Url("/Two"),
+                                             server.Url("/Three")};
+  {
+    ProgramRun browser(dir.path(), {server.Url("/One")});
+    ASSERT_TRUE(WaitUntil([] { return AnyTitleIs("KX Browser - One"); }, 60000));
+    for (const char* later_page : {"/Two", "/Three"}) {
+      ProgramRun later(dir.path(), {server.Url(later_page)});
+      ASSERT_EQ(later.WaitForExit(60000), 0) << later_page;
+    }
+    ASSERT_TRUE(WaitUntil([] { return AnyTitleIs("KX Browser - Three"); }, 60000));
+    // Saved while running, a moment after the change.
+    EXPECT_TRUE(WaitUntil([&] { return saved_tabs() == expected; }, 10000))
+        << ::testing::PrintToString(saved_tabs());
+    ASSERT_EQ(::kill(browser.pid(), SIGKILL), 0);
+    browser.WaitForExit(30000);
+  }
+  ASSERT_EQ(saved_tabs(), expected);
+  EXPECT_TRUE(FilesStartingWith(dir.path(), "kxbrowser.url.").empty());
+
+  // Started again: the tabs are back, and the close writes them all.
+  ProgramRun browser(dir.path(), {});
+  ASSERT_TRUE(WaitUntil([] {
+    for (const std::string& title : testsupport::TopLevelWindowTitles()) {
+      if (title.rfind("KX Browser - ", 0) == 0 && title != "KX Browser - ") return true;
+    }
+    return false;
+  }, 60000));
+  ASSERT_TRUE(RequestWindowClose("KX Browser"));
+  ASSERT_EQ(browser.WaitForExit(60000), 0);
+  EXPECT_EQ(saved_tabs(), expected);
 }
 
 TEST(ProgramFaults, OneHundredTabsFromALoopbackServerAreAllRestoredAtTheNextStart) {

@@ -52,28 +52,28 @@ class LookupSelectionTest : public ::testing::Test {
   }
 
   // The window on the page, the page's first tab current.
-  app::TForm1& Open() {
+  app::MainWindow& Open() {
     const std::string looked_up = "<html><head><title>Looked Up</title></head><body>ok</body></html>";
     for (const char* path : {"/search", "/dict/alpha+beta%26gamma", "/translate"}) {
       server.Route(path, {.body = looked_up});
     }
-    form = std::make_unique<app::TForm1>(host::MakeWebKitBrowser,
+    form = std::make_unique<app::MainWindow>(host::MakeWebKitBrowser,
                                          std::vector<std::string>{dir / "page.html"});
-    form->Timer5Timer();
-    form->PromptForPhrase = [this](const std::string& caption, const std::string&,
+    form->RunStartup();
+    form->SetPhrasePrompt([this](const std::string& caption, const std::string&,
                                    std::string& value) {
       prompts.push_back(caption + ": " + value);
       return false;
-    };
+    });
     EXPECT_TRUE(WaitUntil([&] { return form->get_title() == "KX Browser - Words"; }));
     return *form;
   }
   // Back to the page's tab, with the words selected (or nothing).
   void SelectOnPage(bool words) {
-    form->PageControl1.set_current_page(0);
-    ASSERT_EQ(form->CurrentBrowser, &form->CppWebBrowser(1));
-    ASSERT_TRUE(WaitUntil([&] { return !form->CurrentBrowser->Busy(); }));
-    const auto selected = form->CurrentBrowser->RunScript(
+    form->Ui().TabStrip.set_current_page(0);
+    ASSERT_EQ(form->CurrentBrowser(), &form->TabAt(1).Browser());
+    ASSERT_TRUE(WaitUntil([&] { return !form->CurrentBrowser()->Busy(); }));
+    const auto selected = form->CurrentBrowser()->RunScript(
         words ? kSelectWords : "window.getSelection().removeAllRanges(); 'none'");
     ASSERT_TRUE(selected.has_value());
   }
@@ -86,15 +86,15 @@ class LookupSelectionTest : public ::testing::Test {
   utiltest::ScopedEnv translate{"KXB_TRANSLATE_BASE", server.Url("") + "/translate#auto|en|"};
   RecordingLauncher launcher;
   std::vector<std::string> prompts;
-  std::unique_ptr<app::TForm1> form;
+  std::unique_ptr<app::MainWindow> form;
 };
 
 TEST_F(LookupSelectionTest, WebSearchOfTheSelectionOpensANewTabThatReachesTheSearchServer) {
-  app::TForm1& window = Open();
+  app::MainWindow& window = Open();
   SelectOnPage(true);
   Gtk::Clipboard::get()->set_text("the user's clipboard");
-  window.Button5Click();
-  EXPECT_NE(window.CurrentBrowser, &window.CppWebBrowser(1)) << "a new tab";
+  window.WebSearch();
+  EXPECT_NE(window.CurrentBrowser(), &window.TabAt(1).Browser()) << "a new tab";
   EXPECT_TRUE(WaitUntil(
       [&] { return Received(server, "/search?q=alpha+beta%26gamma&num=100"); }))
       << ::testing::PrintToString(server.Requests());
@@ -104,19 +104,19 @@ TEST_F(LookupSelectionTest, WebSearchOfTheSelectionOpensANewTabThatReachesTheSea
 }
 
 TEST_F(LookupSelectionTest, DictionaryTranslationAndLaunchUseTheSelectionAndKeepTheClipboard) {
-  app::TForm1& window = Open();
+  app::MainWindow& window = Open();
 
   SelectOnPage(true);
   Gtk::Clipboard::get()->set_text("first clipboard text");
-  window.dictbtnClick();
+  window.LookUpInDictionary();
   EXPECT_TRUE(WaitUntil([&] { return Received(server, "/dict/alpha+beta%26gamma"); }))
       << ::testing::PrintToString(server.Requests());
   EXPECT_EQ(ClipboardText(), "first clipboard text");
 
   SelectOnPage(true);
   Gtk::Clipboard::get()->set_text("second clipboard text");
-  window.dictbtnContextPopup();
-  host::BrowserControl* translation = window.CurrentBrowser;
+  window.Translate();
+  host::BrowserControl* translation = window.CurrentBrowser();
   EXPECT_TRUE(WaitUntil([&] { return Received(server, "/translate"); }))
       << ::testing::PrintToString(server.Requests());
   EXPECT_TRUE(WaitUntil([&] {
@@ -129,28 +129,30 @@ TEST_F(LookupSelectionTest, DictionaryTranslationAndLaunchUseTheSelectionAndKeep
 
   SelectOnPage(true);
   Gtk::Clipboard::get()->set_text("third clipboard text");
-  window.opfilContextPopup();
-  EXPECT_EQ(launcher.actions, std::vector<std::string>{"open:alpha beta&gamma"});
+  window.LaunchSelection();
+  // Neither a program nor a file: an address, which opens in a new tab.
+  EXPECT_TRUE(launcher.actions.empty()) << ::testing::PrintToString(launcher.actions);
+  EXPECT_NE(window.CurrentBrowser(), translation);
   EXPECT_EQ(ClipboardText(), "third clipboard text");
   EXPECT_TRUE(prompts.empty());
-  EXPECT_EQ(window.LastPhrase, "alpha beta&gamma");
+  EXPECT_EQ(window.LastPhrase(), "alpha beta&gamma");
 }
 
 TEST_F(LookupSelectionTest, WithNothingSelectedThePromptOffersTheLastPhraseAndCancelKeepsIt) {
-  app::TForm1& window = Open();
+  app::MainWindow& window = Open();
   SelectOnPage(true);
-  window.opfilContextPopup();  // "alpha beta&gamma" becomes the last phrase
-  ASSERT_EQ(launcher.actions.size(), 1u);
+  window.LaunchSelection();  // "alpha beta&gamma" becomes the last phrase (and opens a tab)
+  ASSERT_EQ(window.LastPhrase(), "alpha beta&gamma");
 
   SelectOnPage(false);
   Gtk::Clipboard::get()->set_text("still mine");
-  window.Button5Click();
+  window.WebSearch();
   EXPECT_EQ(prompts, std::vector<std::string>{"Google Search: alpha beta&gamma"});
-  EXPECT_EQ(window.CurrentBrowser, &window.CppWebBrowser(1)) << "nothing opened";
-  EXPECT_EQ(window.LastPhrase, "alpha beta&gamma");
+  EXPECT_EQ(window.CurrentBrowser(), &window.TabAt(1).Browser()) << "nothing opened";
+  EXPECT_EQ(window.LastPhrase(), "alpha beta&gamma");
   EXPECT_EQ(ClipboardText(), "still mine");
 
-  window.dictbtnClick();
+  window.LookUpInDictionary();
   EXPECT_EQ(prompts.back(), "Dictionary Search: alpha beta&gamma");
 }
 
@@ -159,11 +161,11 @@ TEST_F(LookupSelectionTest, WithNothingSelectedThePromptOffersTheLastPhraseAndCa
 namespace {
 
 TEST_F(LookupSelectionTest, FindBarCountsTheMatchesInThePage) {
-  app::TForm1& window = Open();
+  app::MainWindow& window = Open();
   SelectOnPage(false);
-  window.Button5ContextPopup();
-  ASSERT_NE(window.FindBar1, nullptr);
-  app::FindBar& bar = *window.FindBar1;
+  window.OpenFindBar();
+  ASSERT_NE(window.PageFindBar(), nullptr);
+  app::FindBar& bar = *window.PageFindBar();
   struct Case {
     const char* text;
     bool match_case;

@@ -147,7 +147,8 @@ TEST(PrintMode, APrintRequestPrintsThePageOnTheNamedOrDefaultPrinterAndEnds) {
           for (const auto& file : PdfFiles()) {
             if (!before.count(file)) made = file;
           }
-          return !made.empty();
+          // The PDF is written while it appears: wait for its end.
+          return !made.empty() && utiltest::ReadBytes(made).find("%%EOF") != std::string::npos;
         },
         60000))
         << "no PDF arrived for printer " << printer << "\n" << cups.Log();

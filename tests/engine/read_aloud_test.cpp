@@ -42,21 +42,21 @@ int Peak(const std::vector<int16_t>& samples) {
 
 class ReadAloudTest : public testsupport::MainWindowTest {
  protected:
-  app::TForm1& StartSpeaking() {
-    app::TForm1& window = Start();
-    window.PromptForPhrase = [this](const std::string& caption, const std::string&,
+  app::MainWindow& StartSpeaking() {
+    app::MainWindow& window = Start();
+    window.SetPhrasePrompt([this](const std::string& caption, const std::string&,
                                     std::string& value) {
       prompt_captions.push_back(caption);
       if (typed.empty()) return false;
       value = typed;
       return true;
-    };
+    });
     return window;
   }
-  FakeBrowser& Current() { return *static_cast<FakeBrowser*>(form->CurrentBrowser); }
+  FakeBrowser& Current() { return *static_cast<FakeBrowser*>(form->CurrentBrowser()); }
   // The samples spoken since the last call.
   std::vector<int16_t> NewSpeech() {
-    EXPECT_TRUE(form->SpVoice1.WaitUntilDone(60s));
+    EXPECT_TRUE(form->Voice().WaitUntilDone(60s));
     std::vector<int16_t> all = WavSamples(utiltest::ReadBytes(wav));
     std::vector<int16_t> fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen, all.size())),
                                all.end());
@@ -72,12 +72,12 @@ class ReadAloudTest : public testsupport::MainWindowTest {
 };
 
 TEST_F(ReadAloudTest, TheSelectionIsSpokenWithoutAPromptAndTheClipboardComesBack) {
-  app::TForm1& window = StartSpeaking();
-  ASSERT_TRUE(window.SpVoice1.Initialised()) << window.SpeechStartFailure;
-  EXPECT_GT(window.VoiceTokens.size(), 1u);
+  app::MainWindow& window = StartSpeaking();
+  ASSERT_TRUE(window.Voice().Initialised()) << window.SpeechStartFailure();
+  EXPECT_GT(window.Voices().size(), 1u);
   Gtk::Clipboard::get()->set_text("kept on the clipboard");
   Current().selection = "The quick brown fox jumps over the lazy dog.  \r\n";
-  window.saybtnClick();
+  window.ReadAloud();
   const std::vector<int16_t> speech = NewSpeech();
   EXPECT_GT(speech.size(), 8000u);
   EXPECT_GT(Peak(speech), 1000) << "silence";
@@ -88,65 +88,65 @@ TEST_F(ReadAloudTest, TheSelectionIsSpokenWithoutAPromptAndTheClipboardComesBack
 }
 
 TEST_F(ReadAloudTest, NothingSelectedAndThePromptCancelledSaysNothing) {
-  app::TForm1& window = StartSpeaking();
-  window.saybtnClick();
+  app::MainWindow& window = StartSpeaking();
+  window.ReadAloud();
   EXPECT_EQ(prompt_captions, std::vector<std::string>{"Say"});
   EXPECT_TRUE(NewSpeech().empty());
 }
 
 TEST_F(ReadAloudTest, TextThatLooksLikeMarkupIsSpokenAsWords) {
-  app::TForm1& window = StartSpeaking();
+  app::MainWindow& window = StartSpeaking();
   for (const char* phrase : {"if a < b & \"c\" then 'd'", "</RATE> &amp; <speak> x > y",
                              "<PITCH ABSMIDDLE=\"5\">unclosed & <b>bold</b>"}) {
     SCOPED_TRACE(phrase);
     typed = phrase;
-    window.saybtnClick();
+    window.ReadAloud();
     EXPECT_GT(Peak(NewSpeech()), 1000);
   }
   EXPECT_TRUE(presenter.questions.empty());
 }
 
 TEST_F(ReadAloudTest, RightClicksTakeTheNextVoiceAndComeBackToTheFirst) {
-  app::TForm1& window = StartSpeaking();
-  const int count = static_cast<int>(window.VoiceTokens.size());
+  app::MainWindow& window = StartSpeaking();
+  const int count = static_cast<int>(window.Voices().size());
   ASSERT_GE(count, 2);
   // Markup given in the phrase is used as it is, so the same voice says it the same way.
   typed = "<PITCH ABSMIDDLE=\"0\"><RATE ABSSPEED=\"0\">seven seas</RATE></PITCH>";
-  window.saybtnContextPopup();
-  EXPECT_EQ(window.VoiceIndex, 1) << "the first right-click picks the second voice";
-  window.saybtnClick();
+  window.NextVoice();
+  EXPECT_EQ(window.VoiceIndex(), 1) << "the first right-click picks the second voice";
+  window.ReadAloud();
   const std::vector<int16_t> second_voice = NewSpeech();
   ASSERT_FALSE(second_voice.empty());
 
   for (int n = 2; n < count; ++n) {
-    window.saybtnContextPopup();
-    ASSERT_EQ(window.VoiceIndex, n);
+    window.NextVoice();
+    ASSERT_EQ(window.VoiceIndex(), n);
   }
-  window.saybtnContextPopup();
-  EXPECT_EQ(window.VoiceIndex, 0) << "after the last voice the first comes again";
-  window.saybtnClick();
+  window.NextVoice();
+  EXPECT_EQ(window.VoiceIndex(), 0) << "after the last voice the first comes again";
+  window.ReadAloud();
   const std::vector<int16_t> first_voice = NewSpeech();
   EXPECT_FALSE(first_voice.empty());
   EXPECT_NE(first_voice, second_voice);
 
-  window.saybtnContextPopup();
-  EXPECT_EQ(window.VoiceIndex, 1);
+  window.NextVoice();
+  EXPECT_EQ(window.VoiceIndex(), 1);
   EXPECT_TRUE(presenter.questions.empty());
 }
 
 TEST_F(ReadAloudTest, WithoutAWorkingEngineStartUpGoesOnAndReadingAloudSaysWhy) {
   utiltest::ScopedEnv unwritable{"KXB_SPEECH_WAV", dir / "missing-folder/speech.wav"};
-  app::TForm1& window = StartSpeaking();
-  EXPECT_FALSE(window.SpVoice1.Initialised());
-  EXPECT_FALSE(window.SpeechStartFailure.empty());
+  app::MainWindow& window = StartSpeaking();
+  EXPECT_FALSE(window.Voice().Initialised());
+  EXPECT_FALSE(window.SpeechStartFailure().empty());
   EXPECT_TRUE(window.SlotShown(1)) << "start-up went on";
   EXPECT_TRUE(presenter.messages.empty()) << "nothing is said until reading is asked for";
 
   Current().selection = "words";
-  window.saybtnClick();
+  window.ReadAloud();
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_NE(presenter.messages[0].text.find("Reading aloud is not available"), std::string::npos);
-  window.saybtnContextPopup();
+  window.NextVoice();
   EXPECT_EQ(presenter.messages.size(), 2u);
   EXPECT_TRUE(presenter.questions.empty());
 }
@@ -154,11 +154,15 @@ TEST_F(ReadAloudTest, WithoutAWorkingEngineStartUpGoesOnAndReadingAloudSaysWhy) 
 TEST_F(ReadAloudTest, WithoutASoundDeviceOneMessageSaysSo) {
   utiltest::ScopedEnv to_device{"KXB_SPEECH_WAV", std::nullopt};
   if (host::MissingSoundDeviceReason().empty()) GTEST_SKIP() << "this machine has sound";
-  app::TForm1& window = StartSpeaking();
+  app::MainWindow& window = StartSpeaking();
   Current().selection = "words";
-  window.saybtnClick();
+  window.ReadAloud();
   ASSERT_EQ(presenter.messages.size(), 1u);
-  EXPECT_NE(presenter.messages[0].text.find("no sound device"), std::string::npos);
+  const std::string& text = presenter.messages[0].text;
+  EXPECT_NE(text.find("no sound device"), std::string::npos) << text;
+  // The advice to write a file is given once, and the sentence ends cleanly.
+  EXPECT_EQ(text.find("KXB_SPEECH_WAV"), text.rfind("KXB_SPEECH_WAV")) << text;
+  EXPECT_EQ(text.find(".)."), std::string::npos) << text;
   EXPECT_TRUE(presenter.questions.empty());
   EXPECT_TRUE(prompt_captions.empty());
 }

@@ -11,9 +11,9 @@ using utiltest::SplitCrLf;
 
 const std::string kDot = "\xC2\xB7";
 
-int ScrollTop(app::TForm1& form) {
+int ScrollTop(app::MainWindow& form) {
   return util::StrToIntDef(
-      form.CurrentBrowser->RunScript("String(document.scrollingElement.scrollTop)").value_or(""), -99);
+      form.CurrentBrowser()->RunScript("String(document.scrollingElement.scrollTop)").value_or(""), -99);
 }
 
 TEST_F(EngineWindowTest, ThreeShownTabsGiveOneHundredAndOneLinesWithTheirLinesInPlace) {
@@ -22,9 +22,9 @@ TEST_F(EngineWindowTest, ThreeShownTabsGiveOneHundredAndOneLinesWithTheirLinesIn
                                                   "One" + kDot + "0\r\nhttp://two.test/" + kDot +
                                                   "Two" + kDot + "0\r\n\r\n\r\nhttp://five.test/" +
                                                   kDot + "Five" + kDot + "7");
-  app::TForm1& form = Start({"file://" + one});
+  app::MainWindow& form = Start({"file://" + one});
   ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - One"; }));
-  ASSERT_TRUE(form.FormCloseQuery());
+  ASSERT_TRUE(form.QueryClose());
 
   const std::string text = utiltest::ReadBytes(dir / "kxbrowser.url");
   const auto lines = SplitCrLf(text);
@@ -40,9 +40,9 @@ TEST_F(EngineWindowTest, ATitleHoldingTheSeparatorComesBackCutWithNoScrollPositi
   const std::string page = dir / "dot.html";
   utiltest::WriteBytes(page, "<html><head><meta charset='utf-8'><title>Before" + kDot +
                                  "After</title></head><body>dot</body></html>");
-  app::TForm1& form = Start({page});
-  ASSERT_TRUE(WaitUntil([&] { return form.TabTitle[1] == "Before" + kDot + "After"; }));
-  ASSERT_TRUE(form.FormCloseQuery());
+  app::MainWindow& form = Start({page});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Before" + kDot + "After"; }));
+  ASSERT_TRUE(form.QueryClose());
   const app::Session session = app::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
   ASSERT_EQ(session.tabs.size(), 1u);
   EXPECT_EQ(session.tabs[0].title, "Before");
@@ -54,17 +54,17 @@ TEST_F(EngineWindowTest, ARestoredTabScrolledTo1200IsShownThereOnceAfterLoading)
       Page("long.html", "Long", "<div style='height:6000px;background:linear-gradient(red,blue)'></div>");
   utiltest::WriteBytes(dir / "kxbrowser.url", "file://" + page + kDot + "0,0,800,600\r\nfile://" +
                                                   page + kDot + "Long" + kDot + "1200");
-  app::TForm1& form = Start({"file://" + page});
-  ASSERT_EQ(form.TabScroll[1], 1200);
-  EXPECT_TRUE(WaitUntil([&] { return form.TabScroll[1] == -1; }));  // restored and forgotten
+  app::MainWindow& form = Start({"file://" + page});
+  ASSERT_EQ(form.TabAt(1).SavedScroll(), 1200);
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).SavedScroll() == -1; }));  // restored and forgotten
   EXPECT_EQ(ScrollTop(form), 1200);
 
-  form.CurrentBrowser->RunScript("window.scrollTo(0, 300)");
-  form.Timer[6].Start();
-  ASSERT_TRUE(WaitUntil([&] { return !form.Timer[6].Enabled(); }));
+  form.CurrentBrowser()->RunScript("window.scrollTo(0, 300)");
+  form.Clock().ScrollRestoreTimer.Start();
+  ASSERT_TRUE(WaitUntil([&] { return !form.Clock().ScrollRestoreTimer.Enabled(); }));
   EXPECT_EQ(ScrollTop(form), 300);  // not restored a second time
 
-  ASSERT_TRUE(form.FormCloseQuery());
+  ASSERT_TRUE(form.QueryClose());
   const app::Session session = app::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
   ASSERT_EQ(session.tabs.size(), 1u);
   EXPECT_EQ(session.tabs[0].scroll, 300);

@@ -136,6 +136,13 @@ TEST_F(SnapshotMode, AMissingPageEndsTheProgramWithAReasonAndNoImage) {
   EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
 }
 
+TEST_F(SnapshotMode, AnAddressTheEngineRefusesGivesNoImage) {
+  // Port 1 is one the engine never connects to: it shows an empty page and reports no failure.
+  ASSERT_EQ(Run("{http://127.0.0.1:1/;640;480;0;0;" + (dir / "none.png") + ";0}"), 1);
+  EXPECT_NE(errors.find("could not be loaded"), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
+}
+
 TEST_F(SnapshotMode, RequestsThatCanNeverBeDoneEndAtOnce) {
   const struct {
     std::string request, reason;
@@ -143,6 +150,8 @@ TEST_F(SnapshotMode, RequestsThatCanNeverBeDoneEndAtOnce) {
       {"{;640;480;0;0;" + (dir / "none.png") + "}", "No address was given"},
       {"{" + (dir / "page.html") + ";640;480}", "No file was given"},
       {"[]", "No address was given"},
+      {"{javascript:alert(1);640;480;0;0;" + (dir / "none.png") + "}", "loads no page"},
+      {"{ JavaScript:void(0);640;480;0;0;" + (dir / "none.png") + "}", "loads no page"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.request), 1) << c.request;

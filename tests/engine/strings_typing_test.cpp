@@ -34,13 +34,13 @@ class StringsTypingTest : public ::testing::Test {
   }
   ~StringsTypingTest() override { util::SetExecutablePathForTesting(""); }
 
-  std::string Script(app::TForm1& form, const std::string& script) {
-    return form.CurrentBrowser->RunScript(script).value_or("<none>");
+  std::string Script(app::MainWindow& form, const std::string& script) {
+    return form.CurrentBrowser()->RunScript(script).value_or("<none>");
   }
 
   // The pointer over the middle of the page, and the keyboard focus in the web view.
-  static void PointAtPage(app::TForm1& form) {
-    Gtk::Widget& page = form.CurrentBrowser->Widget();
+  static void PointAtPage(app::MainWindow& form) {
+    Gtk::Widget& page = form.CurrentBrowser()->Widget();
     Gtk::Widget* view = &page;
     while (auto* container = dynamic_cast<Gtk::Container*>(view)) {
       auto children = container->get_children();
@@ -61,19 +61,19 @@ class StringsTypingTest : public ::testing::Test {
                     x + area.get_width() / 2, y + area.get_height() / 2);
   }
 
-  static app::KeyRoute PressF9(app::TForm1& form) {
+  static app::KeyRoute PressF9(app::MainWindow& form) {
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
     event->key.window = GDK_WINDOW(g_object_ref(form.get_window()->gobj()));
     event->key.keyval = GDK_KEY_F9;
-    const app::KeyRoute route = form.AppMessage(event);
+    const app::KeyRoute route = form.RouteWindowEvent(event);
     gdk_event_free(event);
     return route;
   }
 
-  static void PressWhenListShows(app::TForm1& form, unsigned keyval) {
+  static void PressWhenListShows(app::MainWindow& form, unsigned keyval) {
     Glib::signal_timeout().connect(
         [&form, keyval] {
-          if (!form.GroupBox1.get_visible()) return true;
+          if (!form.Ui().PickListFrame.get_visible()) return true;
           GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
           event->key.window = GDK_WINDOW(g_object_ref(form.get_window()->gobj()));
           event->key.keyval = keyval;
@@ -92,12 +92,12 @@ TEST_F(StringsTypingTest, EnterTypesTheFirstStringIntoTheFocusedInputAndEscOnlyC
   const std::string first = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC" "1";
   utiltest::WriteBytes(dir / "form.html", kPage);
   utiltest::WriteBytes(dir / "kxbrowser.txt", tools::StringsFileContent(first + "\r\nsecond"));
-  app::TForm1 form(host::MakeWebKitBrowser, {dir / "form.html"});
-  dialogs::Tkxgrabstr prompt(&form);
-  dialogs::Tkxfind find(&form);
-  dialogs::Tkxdsply display(find, &form);
+  app::MainWindow form(host::MakeWebKitBrowser, {dir / "form.html"});
+  dialogs::PromptDialog prompt(&form);
+  dialogs::FindDialog find(&form);
+  dialogs::TextDisplayWindow display(find, &form);
   form.SetDialogs(&prompt, &display, &find);
-  form.Timer5Timer();
+  form.RunStartup();
   ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - Form Page"; }, 60000));
   ASSERT_TRUE(WaitUntil([&] { return Script(form, "document.readyState") == "complete"; }));
   Script(form, "document.getElementById('field').focus(); 1");
@@ -110,13 +110,13 @@ TEST_F(StringsTypingTest, EnterTypesTheFirstStringIntoTheFocusedInputAndEscOnlyC
            Script(form, "clicks") == "1";
   })) << Script(form, "document.getElementById('field').value") << " / "
       << Script(form, "clicks");
-  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy; }));
+  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy(); }));
 
   PointAtPage(form);
   PressWhenListShows(form, GDK_KEY_Escape);
   ASSERT_EQ(PressF9(form), app::KeyRoute::StartStrings);
   EXPECT_TRUE(WaitUntil([&] { return Script(form, "clicks") == "2"; })) << Script(form, "clicks");
-  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy; }));
+  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy(); }));
   EXPECT_EQ(Script(form, "document.getElementById('field').value"), first);
 }
 

@@ -14,7 +14,9 @@ namespace {
 class SilentPresenter : public util::MessagePresenter {
  public:
   void ShowMessage(const std::string&, const std::string&) override {}
-  bool ShowQuestion(util::QuestionKind, const std::string&) override { return false; }
+  bool ShowQuestion(util::QuestionKind, const std::string&, const std::string&) override {
+    return false;
+  }
   void PlaySound(const std::string&) override {}
   void BringToFront() override {}
 };

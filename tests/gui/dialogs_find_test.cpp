@@ -36,7 +36,7 @@ class FindDialogTest : public ::testing::Test {
   }
 
   testsupport::RecordingPresenter presenter;
-  dialogs::Tkxfind find;
+  dialogs::FindDialog find;
   Gtk::Window window;
   Gtk::ScrolledWindow scroller;
   Gtk::TextView memo;
@@ -85,7 +85,7 @@ TEST_F(FindDialogTest, SearchingUpSkipsTheCaretsLineAndWrapsFromTheFirstLineToTh
 TEST_F(FindDialogTest, TheRestartQuestionNamesTheTextAsTypedAndEveryYesAsksAgain) {
   util::ReplaceEditText(memo, "one two\r\nthree");
   Caret(0);
-  find.mtchwhwrd.set_active(true);
+  find.MatchWholeWord.set_active(true);
   presenter.QueueAnswers({true, true, false});
   EXPECT_FALSE(Find("z*z"));
   ASSERT_EQ(presenter.questions.size(), 3u);
@@ -101,7 +101,7 @@ TEST_F(FindDialogTest, TheRestartQuestionNamesTheTextAsTypedAndEveryYesAsksAgain
 TEST_F(FindDialogTest, WholeWordsKeepWildcardsAndJustThePrefixSearchesNothing) {
   util::ReplaceEditText(memo, "cart carpet car c-r");
   Caret(0);
-  find.mtchwhwrd.set_active(true);
+  find.MatchWholeWord.set_active(true);
   ASSERT_TRUE(Find("c?r"));
   EXPECT_EQ(Selection(), std::make_pair(12, 3));
   ASSERT_TRUE(Find("c?r"));
@@ -114,21 +114,21 @@ TEST_F(FindDialogTest, WholeWordsKeepWildcardsAndJustThePrefixSearchesNothing) {
 
 TEST_F(FindDialogTest, TheExpressionBoxFollowsThePrefixAndExpandsTheDialog) {
   find.SetFindText("abc");
-  find.mtchwhwrd.set_active(true);
-  find.regexp.set_active(true);
+  find.MatchWholeWord.set_active(true);
+  find.RegularExpression.set_active(true);
   EXPECT_EQ(find.FindText(), "kxre:abc");
-  EXPECT_FALSE(find.mtchwhwrd.get_active());
+  EXPECT_FALSE(find.MatchWholeWord.get_active());
   EXPECT_TRUE(find.Expanded());
 
-  find.mtchwhwrd.set_active(true);  // whole word clears the expression box and its prefix
-  EXPECT_FALSE(find.regexp.get_active());
+  find.MatchWholeWord.set_active(true);  // whole word clears the expression box and its prefix
+  EXPECT_FALSE(find.RegularExpression.get_active());
   EXPECT_EQ(find.FindText(), "abc");
   EXPECT_FALSE(find.Expanded());
 
   find.SetFindText("KXRE:a+");
-  EXPECT_TRUE(find.regexp.get_active());
+  EXPECT_TRUE(find.RegularExpression.get_active());
   find.SetFindText("a+");
-  EXPECT_FALSE(find.regexp.get_active());
+  EXPECT_FALSE(find.RegularExpression.get_active());
 }
 
 TEST_F(FindDialogTest, OkKeepsASortedHistoryWithoutCaseDuplicatesAndIgnoresAnEmptyText) {
@@ -150,13 +150,13 @@ TEST_F(FindDialogTest, CtrlFShowsTheDialogAndOkSearchesF3SearchesAgainCtrlASelec
 
   bool direction_shown = false;
   Glib::signal_idle().connect_once([&] {
-    direction_shown = find.dirgrp.get_visible();
+    direction_shown = find.DirectionFrame.get_visible();
     find.SetFindText("needle");
     find.OKButton.clicked();
   });
   EXPECT_TRUE(find.HandleFindKey(memo, GDK_KEY_f, Gdk::CONTROL_MASK));
   EXPECT_TRUE(direction_shown);
-  EXPECT_FALSE(find.dirgrp.get_visible());
+  EXPECT_FALSE(find.DirectionFrame.get_visible());
   EXPECT_EQ(Selection(), std::make_pair(2, 6));
   EXPECT_TRUE(find.HandleFindKey(memo, GDK_KEY_F3, Gdk::ModifierType(0)));
   EXPECT_EQ(Selection(), std::make_pair(11, 6));

@@ -15,7 +15,7 @@ class PromptTest : public ::testing::Test {
   // Prompts with value; while the dialog is up, types typed (unless null) and answers.
   bool Prompt(std::string& value, const char* typed, bool ok) {
     Glib::signal_idle().connect_once([this, typed, ok] {
-      Gtk::Entry* entry = prompt.ComboBox1.get_entry();
+      Gtk::Entry* entry = prompt.AnswerBox.get_entry();
       int start = 0, end = 0;
       entry->get_selection_bounds(start, end);
       all_selected_on_show = start == 0 && end == entry->get_text_length();
@@ -25,7 +25,7 @@ class PromptTest : public ::testing::Test {
     return prompt.PromptForText("Caption", "Type something:", value);
   }
 
-  dialogs::Tkxgrabstr prompt;
+  dialogs::PromptDialog prompt;
   bool all_selected_on_show = false;
 };
 
@@ -36,7 +36,7 @@ TEST_F(PromptTest, OkAnswersTheTextAsTypedAndPutsItOnTopOfTheHistory) {
   EXPECT_TRUE(all_selected_on_show);
   EXPECT_EQ(prompt.PromptHistory(), (History{"  second ", "first"}));
   EXPECT_EQ(prompt.get_title(), "Caption");
-  EXPECT_EQ(prompt.Label1.get_text(), "Type something:");
+  EXPECT_EQ(prompt.PromptLabel.get_text(), "Type something:");
   EXPECT_FALSE(prompt.get_visible());
 }
 
@@ -107,11 +107,11 @@ TEST_F(PromptTest, DeleteInTheOpenDropDownRemovesTheHighlightedEntry) {
   for (const char* entry : {"three", "two", "one"}) prompt.AddToHistory(entry);
   ASSERT_EQ(prompt.PromptHistory(), (History{"one", "two", "three"}));
   Glib::signal_idle().connect_once([this] {
-    prompt.ComboBox1.popup();
+    prompt.AnswerBox.popup();
     GtkWidget* menu = nullptr;
     const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
     while (g_get_monotonic_time() < deadline) {
-      AtkObject* popup = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(prompt.ComboBox1.gobj()));
+      AtkObject* popup = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(prompt.AnswerBox.gobj()));
       menu = popup ? gtk_accessible_get_widget(GTK_ACCESSIBLE(popup)) : nullptr;
       if (menu && gtk_widget_get_mapped(menu)) break;
       if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
@@ -126,7 +126,7 @@ TEST_F(PromptTest, DeleteInTheOpenDropDownRemovesTheHighlightedEntry) {
       gtk_widget_event(menu, key);
       gdk_event_free(key);
     }
-    prompt.ComboBox1.popdown();
+    prompt.AnswerBox.popdown();
     prompt.CancelButton->clicked();
   });
   std::string value = "one";

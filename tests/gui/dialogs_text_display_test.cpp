@@ -22,22 +22,22 @@ class TextDisplayTest : public ::testing::Test {
   ~TextDisplayTest() override { display.hide(); }
 
   void Load(const std::string& text, int start, int length) {
-    util::ReplaceEditText(display.Memo1, text);
-    util::SetSelection(display.Memo1, start, length);
+    util::ReplaceEditText(display.TextArea, text);
+    util::SetSelection(display.TextArea, start, length);
   }
-  std::string Text() { return util::EditText(display.Memo1); }
+  std::string Text() { return util::EditText(display.TextArea); }
 
   testsupport::RecordingPresenter presenter;
-  dialogs::Tkxfind find;
-  dialogs::Tkxdsply display{find};
+  dialogs::FindDialog find;
+  dialogs::TextDisplayWindow display{find};
 };
 
 TEST_F(TextDisplayTest, CopyTakesTheSelectionOrTheWholeTextWhenNothingIsSelected) {
   Load("one two\r\nthree", 4, 3);
-  display.cpyClick();
+  display.CopyText();
   EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "two");
   Load("one two\r\nthree", 2, 0);
-  display.cpyClick();
+  display.CopyText();
   // The desktop's clipboard carries line breaks as LF.
   EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "one two\nthree");
 }
@@ -58,12 +58,12 @@ TEST(SortLines, CaseIgnoredAndEveryLineEndsWithCrLf) {
 }
 
 TEST_F(TextDisplayTest, SortingReplacesTheSelectedLinesAndKeepsTheSelection) {
-  display.Memo1.set_editable(true);
+  display.TextArea.set_editable(true);
   Load("zz\r\npear\r\nApple\r\nbanana\r\nend", 4, 19);  // "pear" … "banana", no final break
   display.SortSelectedLines();
   EXPECT_EQ(Text(), "zz\r\nApple\r\nbanana\r\npear\r\n\r\nend");
-  EXPECT_EQ(util::SelStart(display.Memo1), 4);
-  EXPECT_EQ(util::SelLength(display.Memo1), 19);
+  EXPECT_EQ(util::SelStart(display.TextArea), 4);
+  EXPECT_EQ(util::SelLength(display.TextArea), 19);
 
   Load("zz\r\npear\r\nApple\r\nend", 4, 13);  // with its final line break
   display.SortSelectedLines();
@@ -74,7 +74,7 @@ TEST_F(TextDisplayTest, SortingChangesNothingWhenReadOnlyOrNothingIsSelected) {
   Load("b\r\na\r\n", 0, 6);
   display.SortSelectedLines();
   EXPECT_EQ(Text(), "b\r\na\r\n");
-  display.Memo1.set_editable(true);
+  display.TextArea.set_editable(true);
   Load("b\r\na\r\n", 3, 0);
   display.SortSelectedLines();
   EXPECT_EQ(Text(), "b\r\na\r\n");
@@ -82,31 +82,31 @@ TEST_F(TextDisplayTest, SortingChangesNothingWhenReadOnlyOrNothingIsSelected) {
 
 TEST_F(TextDisplayTest, WordWrapKeepsTextAndSelection) {
   Load("a long line of text\r\nsecond", 2, 4);
-  display.CheckBox1.set_active(true);
-  EXPECT_NE(display.Memo1.get_wrap_mode(), Gtk::WRAP_NONE);
+  display.WordWrap.set_active(true);
+  EXPECT_NE(display.TextArea.get_wrap_mode(), Gtk::WRAP_NONE);
   EXPECT_EQ(Text(), "a long line of text\r\nsecond");
-  EXPECT_EQ(util::SelectedText(display.Memo1), "long");
-  display.CheckBox1.set_active(false);
-  EXPECT_EQ(display.Memo1.get_wrap_mode(), Gtk::WRAP_NONE);
+  EXPECT_EQ(util::SelectedText(display.TextArea), "long");
+  display.WordWrap.set_active(false);
+  EXPECT_EQ(display.TextArea.get_wrap_mode(), Gtk::WRAP_NONE);
 }
 
 TEST_F(TextDisplayTest, EscEndsAModalShowWithCancelAndAButtonGivesItsResult) {
   display.hide();
   Glib::signal_idle().connect_once([this] {
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(display.Memo1.Gtk::Widget::get_window()->gobj()));
+    event->key.window = GDK_WINDOW(g_object_ref(display.TextArea.Gtk::Widget::get_window()->gobj()));
     event->key.keyval = GDK_KEY_Escape;
-    gtk_widget_event(GTK_WIDGET(display.Memo1.gobj()), event);
+    gtk_widget_event(GTK_WIDGET(display.TextArea.gobj()), event);
     gdk_event_free(event);
   });
   EXPECT_EQ(display.ShowModal(), dialogs::mrCancel);
   EXPECT_FALSE(display.get_visible());
 
-  display.buttonpanel.show();
-  display.Button[1].show();
+  display.ButtonRow.show();
+  display.Buttons[1].show();
   display.ClearButtonHandlers();
-  display.ButtonModalResult[1] = dialogs::mrOK;
-  Glib::signal_idle().connect_once([this] { display.Button[1].clicked(); });
+  display.ButtonResults[1] = dialogs::mrOK;
+  Glib::signal_idle().connect_once([this] { display.Buttons[1].clicked(); });
   EXPECT_EQ(display.ShowModal(), dialogs::mrOK);
 }
 

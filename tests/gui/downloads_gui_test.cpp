@@ -9,15 +9,15 @@ namespace {
 
 using testsupport::MainWindowTest;
 
-std::string StatusText(app::TForm1& form) {
-  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar1.get_message_area());
+std::string StatusText(app::MainWindow& form) {
+  auto* area = dynamic_cast<Gtk::Container*>(form.Ui().StatusBar.get_message_area());
   if (!area || area->get_children().empty()) return "";
   auto* label = dynamic_cast<Gtk::Label*>(area->get_children().at(0));
   return label ? std::string(label->get_text()) : "";
 }
 
 TEST_F(MainWindowTest, DownloadProgressShowsPercentageAndSizeInTheStatusBar) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   const struct {
     std::uint64_t received, total;
     const char* shown;
@@ -29,50 +29,50 @@ TEST_F(MainWindowTest, DownloadProgressShowsPercentageAndSizeInTheStatusBar) {
       {4096, 2048, "Downloading a.bin: 4.1\u00A0kB"},  // more than announced
   };
   for (const auto& c : cases) {
-    browsers[1].OnDownloadProgress(browsers[1], "/tmp/x/a.bin", c.received, c.total);
+    browsers[1].signal_download_progress().emit(browsers[1], "/tmp/x/a.bin", c.received, c.total);
     EXPECT_EQ(StatusText(form), c.shown);
   }
-  browsers[1].OnDownloadFinished(browsers[1], "/tmp/x/a.bin");
+  browsers[1].signal_download_finished().emit(browsers[1], "/tmp/x/a.bin");
   EXPECT_EQ(StatusText(form), "Downloaded /tmp/x/a.bin");
   EXPECT_TRUE(presenter.messages.empty());
 }
 
 TEST_F(MainWindowTest, AFailedDownloadIsReportedWithItsReason) {
   Start();
-  browsers[2].OnDownloadFailed(browsers[2], "/tmp/x/a.bin", "No space left on device");
+  browsers[2].signal_download_failed().emit(browsers[2], "/tmp/x/a.bin", "No space left on device");
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_EQ(presenter.messages[0].text, "Could not download /tmp/x/a.bin\r\nNo space left on device");
 }
 
 TEST_F(MainWindowTest, ASuggestedNameNeverLeavesTheChosenFolder) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   std::vector<std::string> offered;
-  form.ChooseDownloadFile = [&](const std::string& name) {
+  form.SetDownloadChooser([&](const std::string& name) {
     offered.push_back(name);
     return "";
-  };
+  });
   for (const char* name : {"report.pdf", "../../etc/passwd", "", ".."}) {
-    EXPECT_EQ(browsers[1].OnDownloadStarted(browsers[1], name), "");
+    EXPECT_EQ(browsers[1].signal_download_started().emit(browsers[1], name), "");
   }
   EXPECT_EQ(offered,
             (std::vector<std::string>{"report.pdf", ".._.._etc_passwd", "download", "download"}));
 }
 
 TEST_F(MainWindowTest, ClosingWhileDownloadsRunAsksAndKeepsThemUnlessTheUserCancels) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   browsers[3].downloads_in_progress = 2;
   presenter.QueueAnswers({false});
-  EXPECT_FALSE(form.FormCloseQuery());
+  EXPECT_FALSE(form.QueryClose());
   ASSERT_EQ(presenter.questions.size(), 1u);
   EXPECT_NE(presenter.questions[0].body.find("2 downloads are still running."), std::string::npos);
   EXPECT_EQ(browsers[3].downloads_in_progress, 2);
 
   presenter.QueueAnswers({true});
-  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_TRUE(form.QueryClose());
   EXPECT_EQ(browsers[3].downloads_in_progress, 0);
 
   // With nothing running, closing asks nothing.
-  EXPECT_TRUE(form.FormCloseQuery());
+  EXPECT_TRUE(form.QueryClose());
   EXPECT_EQ(presenter.questions.size(), 2u);
 }
 

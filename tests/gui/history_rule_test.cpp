@@ -41,7 +41,7 @@ TEST_F(HistoryRuleTest, RecordsRealTitlesOnceAndSkipsBareAddressesAndErrors) {
 }
 
 TEST_F(HistoryRuleTest, NothingIsRecordedWhileTheCurrentTabShowsAnOwnPage) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   form.OpenInNewTab("history");
   browsers[2].RaiseComplete("file://" + ProgramFile(".html"));
   Title("http://other.test/", "Other");
@@ -54,16 +54,16 @@ TEST_F(HistoryRuleTest, NothingIsRecordedWhileTheCurrentTabShowsAnOwnPage) {
 }
 
 TEST_F(HistoryRuleTest, HistoryButtonOpensThePageBesideTheProgram) {
-  app::TForm1& form = Start();
-  form.BitBtn3Click();
+  app::MainWindow& form = Start();
+  form.ShowHistory();
   EXPECT_EQ(browsers[1].Navigations().back(), ProgramFile(".html"));
 }
 
 TEST_F(HistoryRuleTest, FavouritesAddOnceReportDuplicatesAndIgnoreOwnPages) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   const auto add = [&](const std::string& address) {
     browsers[1].RaiseComplete(address);
-    form.BitBtn5Click();
+    form.AddFavourite();
   };
   add("http://f.test/a?x=1");
   add("http://f.test/a?x=1");  // second click on the same page: silent
@@ -72,13 +72,13 @@ TEST_F(HistoryRuleTest, FavouritesAddOnceReportDuplicatesAndIgnoreOwnPages) {
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_EQ(presenter.messages[0].text, "Already have this Site Bookmarked");
   add("http://f.test/a#part");  // the fragment makes another key
-  add("file://" + form.FavouritesFile);
-  const std::string page = util::ReadTextFile(form.FavouritesFile);
+  add("file://" + form.FavouritesFile());
+  const std::string page = util::ReadTextFile(form.FavouritesFile());
   EXPECT_NE(page.find("HREF=\"http://f.test/a#part\""), std::string::npos);
   EXPECT_EQ(page.find("KXFAVBRO.html\""), std::string::npos);
 
-  form.BitBtn4Click();
-  EXPECT_EQ(browsers[1].Navigations().back(), form.FavouritesFile);
+  form.ShowFavourites();
+  EXPECT_EQ(browsers[1].Navigations().back(), form.FavouritesFile());
 }
 
 }  // namespace

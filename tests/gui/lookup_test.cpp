@@ -1,6 +1,7 @@
 // Search and look-up of the selection or a typed phrase, and the find bar, over fake browsers.
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <glibmm/main.h>
 #include <gtkmm/clipboard.h>
 
@@ -29,9 +30,15 @@ struct PromptCall {
 
 class LookupTest : public testsupport::MainWindowTest {
  protected:
-  app::TForm1& StartWithRecordedPrompt() {
-    app::TForm1& window = Start();
-    window.PromptForPhrase = [this](const std::string& caption, const std::string& prompt,
+  static std::string MakeTools(const utiltest::TempDir& dir) {
+    utiltest::WriteBytes(dir / "mytool", "#!/bin/sh\n");
+    ::chmod((dir / "mytool").c_str(), 0700);
+    utiltest::WriteBytes(dir / "notes.txt", "text");
+    return dir.path().substr(0, dir.path().size() - 1);  // without the trailing "/"
+  }
+  app::MainWindow& StartWithRecordedPrompt() {
+    app::MainWindow& window = Start();
+    window.SetPhrasePrompt([this](const std::string& caption, const std::string& prompt,
                                     std::string& value) {
       prompts.push_back({caption, prompt, value});
       if (answers.empty()) return false;
@@ -40,13 +47,13 @@ class LookupTest : public testsupport::MainWindowTest {
       if (!answer) return false;
       value = *answer;
       return true;
-    };
+    });
     return window;
   }
-  FakeBrowser& Current() { return *static_cast<FakeBrowser*>(form->CurrentBrowser); }
+  FakeBrowser& Current() { return *static_cast<FakeBrowser*>(form->CurrentBrowser()); }
   // The address the newest tab was sent to, "" when no new tab opened.
   std::string NewTabAddress(FakeBrowser* before) {
-    if (form->CurrentBrowser == before) return "";
+    if (form->CurrentBrowser() == before) return "";
     const auto navigations = Current().Navigations();
     return navigations.empty() ? "" : navigations.back();
   }
@@ -56,33 +63,41 @@ class LookupTest : public testsupport::MainWindowTest {
   utiltest::ScopedEnv translate{"KXB_TRANSLATE_BASE",
                                 std::string("http://translate.test/#auto|en|")};
   RecordingLauncher launcher;
+  // Programs of the test's own, the only ones on PATH.
+  utiltest::TempDir tools_dir;
+  utiltest::ScopedEnv path{"PATH", MakeTools(tools_dir)};
   std::vector<PromptCall> prompts;
   std::vector<std::optional<std::string>> answers;  // nullopt cancels
 };
 
 struct ActionCase {
   const char* name;
-  std::function<void(app::TForm1&)> action;
+  std::function<void(app::MainWindow&)> action;
   std::string selection;
   std::string new_tab;   // the address opened in a new tab, "" for none
-  std::string launched;  // what went to LaunchDocument, "" for nothing
+  std::string launched;  // what the launcher was asked to do, "" for nothing
 };
 
 TEST_F(LookupTest, EachActionUsesTheSelectionWithoutAPromptAndGivesTheClipboardBack) {
-  app::TForm1& window = StartWithRecordedPrompt();
+  app::MainWindow& window = StartWithRecordedPrompt();
+  const utiltest::TempDir& tools_dir = this->tools_dir;
   const ActionCase cases[] = {
-      {"search", [](app::TForm1& w) { w.Button5Click(); }, "a b&c  \r\n",
+      {"search", [](app::MainWindow& w) { w.WebSearch(); }, "a b&c  \r\n",
        "http://search.test/search?q=a+b%26c&num=100", ""},
-      {"search keeps leading blanks", [](app::TForm1& w) { w.Button5Click(); }, "  two",
+      {"search keeps leading blanks", [](app::MainWindow& w) { w.WebSearch(); }, "  two",
        "http://search.test/search?q=++two&num=100", ""},
-      {"dictionary", [](app::TForm1& w) { w.dictbtnClick(); }, "  a b&c\t",
+      {"dictionary", [](app::MainWindow& w) { w.LookUpInDictionary(); }, "  a b&c\t",
        "http://dict.test/a+b%26c", ""},
-      {"translation", [](app::TForm1& w) { w.dictbtnContextPopup(); }, " le  chat noir\n",
+      {"translation", [](app::MainWindow& w) { w.Translate(); }, " le  chat noir\n",
        "http://translate.test/#auto|en|le  chat noir", ""},
-      {"launch an address", [](app::TForm1& w) { w.opfilContextPopup(); }, " www.example.test ",
+      {"launch an address", [](app::MainWindow& w) { w.LaunchSelection(); }, " www.example.test ",
        "www.example.test", ""},
-      {"launch a command", [](app::TForm1& w) { w.opfilContextPopup(); }, "gedit notes.txt\r\n",
-       "", "gedit notes.txt"},
+      {"launch a command", [](app::MainWindow& w) { w.LaunchSelection(); },
+       "mytool notes.txt\r\n", "", "run:" + tools_dir / "mytool" + " notes.txt"},
+      {"launch a file", [](app::MainWindow& w) { w.LaunchSelection(); }, tools_dir / "notes.txt",
+       "", "open:" + tools_dir / "notes.txt"},
+      {"launch what is neither", [](app::MainWindow& w) { w.LaunchSelection(); },
+       "\"a.txt\" --gtk-module=/x/evil.so", "\"a.txt\" --gtk-module=/x/evil.so", ""},
   };
   for (const ActionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +108,7 @@ TEST_F(LookupTest, EachActionUsesTheSelectionWithoutAPromptAndGivesTheClipboardB
     c.action(window);
     EXPECT_EQ(NewTabAddress(before), c.new_tab);
     EXPECT_EQ(launcher.actions, c.launched.empty() ? std::vector<std::string>{}
-                                                   : std::vector<std::string>{"open:" + c.launched});
+                                                   : std::vector<std::string>{c.launched});
     EXPECT_EQ(ClipboardText(), "the user's own text");
     before->selection.clear();
   }
@@ -102,42 +117,42 @@ TEST_F(LookupTest, EachActionUsesTheSelectionWithoutAPromptAndGivesTheClipboardB
 }
 
 TEST_F(LookupTest, AnEmptyClipboardKeepsWhatTheCopyPutThere) {
-  app::TForm1& window = StartWithRecordedPrompt();
+  app::MainWindow& window = StartWithRecordedPrompt();
   Gtk::Clipboard::get()->set_text("");
   Current().selection = "copied words  ";
-  window.Button5Click();
+  window.WebSearch();
   EXPECT_EQ(ClipboardText(), "copied words  ");
-  EXPECT_EQ(window.LastPhrase, "copied words");
+  EXPECT_EQ(window.LastPhrase(), "copied words");
 }
 
 TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeepsIt) {
-  app::TForm1& window = StartWithRecordedPrompt();
+  app::MainWindow& window = StartWithRecordedPrompt();
   Current().selection = "first phrase";
-  window.Button5Click();
+  window.WebSearch();
   EXPECT_TRUE(prompts.empty());
   FakeBrowser* results_tab = &Current();  // nothing is selected there
 
   answers = {std::nullopt};
-  window.dictbtnClick();
+  window.LookUpInDictionary();
   ASSERT_EQ(prompts.size(), 1u);
   EXPECT_EQ(prompts[0].caption, "Dictionary Search");
   EXPECT_EQ(prompts[0].prompt, "Enter Phrase to Look Up :-");
   EXPECT_EQ(prompts[0].offered, "first phrase");
-  EXPECT_EQ(form->CurrentBrowser, results_tab) << "a cancel opens nothing";
-  EXPECT_EQ(window.LastPhrase, "first phrase");
+  EXPECT_EQ(form->CurrentBrowser(), results_tab) << "a cancel opens nothing";
+  EXPECT_EQ(window.LastPhrase(), "first phrase");
 
   answers = {std::string("www.typed.test")};
-  window.opfilContextPopup();
+  window.LaunchSelection();
   ASSERT_EQ(prompts.size(), 2u);
   EXPECT_EQ(prompts[1].caption, "Launch");
   EXPECT_EQ(prompts[1].prompt, "Enter Command to Launch :-");
   EXPECT_EQ(prompts[1].offered, "first phrase");
   EXPECT_EQ(NewTabAddress(results_tab), "www.typed.test");
-  EXPECT_EQ(window.LastPhrase, "www.typed.test");
+  EXPECT_EQ(window.LastPhrase(), "www.typed.test");
 
   answers = {std::string("  typed")};  // a typed search is not trimmed
   FakeBrowser* before = &Current();
-  window.Button5Click();
+  window.WebSearch();
   ASSERT_EQ(prompts.size(), 3u);
   EXPECT_EQ(prompts[2].caption, "Google Search");
   EXPECT_EQ(prompts[2].offered, "www.typed.test");
@@ -145,22 +160,22 @@ TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeep
 
   answers = {std::string("   ")};  // blanks only: nothing to look up
   before = &Current();
-  window.dictbtnContextPopup();
+  window.Translate();
   EXPECT_EQ(NewTabAddress(before), "");
   EXPECT_TRUE(launcher.actions.empty());
 }
 
 // Answers the input prompt once it is on screen: records what it offers, then confirms with
 // the given text or cancels.
-void AnswerPromptWhenShown(dialogs::Tkxgrabstr& prompt, std::vector<std::string>& offered,
+void AnswerPromptWhenShown(dialogs::PromptDialog& prompt, std::vector<std::string>& offered,
                            std::optional<std::string> answer) {
   Glib::signal_timeout().connect(
       [&prompt, &offered, answer] {
         if (!prompt.get_visible()) return true;  // look again
-        offered.push_back(prompt.get_title() + " | " + prompt.Label1.get_text() + " | " +
-                          prompt.ComboBox1.get_entry()->get_text());
+        offered.push_back(prompt.get_title() + " | " + prompt.PromptLabel.get_text() + " | " +
+                          prompt.AnswerBox.get_entry()->get_text());
         if (answer) {
-          prompt.ComboBox1.get_entry()->set_text(*answer);
+          prompt.AnswerBox.get_entry()->set_text(*answer);
           prompt.OKButton->clicked();
         } else {
           prompt.CancelButton->clicked();
@@ -171,31 +186,31 @@ void AnswerPromptWhenShown(dialogs::Tkxgrabstr& prompt, std::vector<std::string>
 }
 
 TEST_F(LookupTest, TheInputPromptAsksWhenNothingIsSelected) {
-  app::TForm1& window = Start();
-  dialogs::Tkxgrabstr prompt(&window);
-  window.Prompt = &prompt;
+  app::MainWindow& window = Start();
+  dialogs::PromptDialog prompt(&window);
+  window.SetDialogs(&prompt, nullptr, nullptr);
   Current().selection = "earlier";
-  window.Button5Click();
+  window.WebSearch();
   std::vector<std::string> offered;
 
   FakeBrowser* before = &Current();
   AnswerPromptWhenShown(prompt, offered, std::nullopt);
-  window.Button5Click();
+  window.WebSearch();
   EXPECT_EQ(offered,
             std::vector<std::string>{"Google Search | Enter Phrase to Look Up :- | earlier"});
-  EXPECT_EQ(form->CurrentBrowser, before);
+  EXPECT_EQ(form->CurrentBrowser(), before);
 
   AnswerPromptWhenShown(prompt, offered, std::string("typed word"));
-  window.dictbtnClick();
+  window.LookUpInDictionary();
   ASSERT_EQ(offered.size(), 2u);
   EXPECT_EQ(offered[1], "Dictionary Search | Enter Phrase to Look Up :- | earlier");
   EXPECT_EQ(NewTabAddress(before), "http://dict.test/typed+word");
-  EXPECT_EQ(window.LastPhrase, "typed word");
-  window.Prompt = nullptr;
+  EXPECT_EQ(window.LastPhrase(), "typed word");
+  window.SetDialogs(nullptr, nullptr, nullptr);
 }
 
 // A key press as the display would deliver it to the main window.
-void PressKey(app::TForm1& window, unsigned keyval, unsigned state = 0) {
+void PressKey(app::MainWindow& window, unsigned keyval, unsigned state = 0) {
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
   event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
   event->key.keyval = keyval;
@@ -217,11 +232,11 @@ void PressKey(app::TForm1& window, unsigned keyval, unsigned state = 0) {
 }
 
 TEST_F(LookupTest, FindBarSearchesTheCurrentPageAndEscCloses) {
-  app::TForm1& window = StartWithRecordedPrompt();
-  window.Button5ContextPopup();
+  app::MainWindow& window = StartWithRecordedPrompt();
+  window.OpenFindBar();
   Settle();
-  ASSERT_NE(window.FindBar1, nullptr);
-  app::FindBar& bar = *window.FindBar1;
+  ASSERT_NE(window.PageFindBar(), nullptr);
+  app::FindBar& bar = *window.PageFindBar();
   EXPECT_TRUE(bar.get_visible());
   EXPECT_TRUE(bar.Text.has_focus());
   FakeBrowser& page = Current();
@@ -251,29 +266,47 @@ TEST_F(LookupTest, FindBarSearchesTheCurrentPageAndEscCloses) {
   PressKey(window, GDK_KEY_Escape);
   EXPECT_FALSE(bar.get_visible());
   EXPECT_EQ(page.calls.back(), "FindFinish");
-  EXPECT_EQ(window.Edit1.get_entry()->get_text(), "http://start.test/") << "Esc was the bar's";
+  EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "http://start.test/") << "Esc was the bar's";
 
-  window.Button5ContextPopup();  // opens again with the same text, searched again
+  window.OpenFindBar();  // opens again with the same text, searched again
   EXPECT_TRUE(bar.get_visible());
   EXPECT_EQ(page.calls.back(), "FindText Case needle ");
 }
 
 TEST_F(LookupTest, FindBarFollowsTheCurrentTab) {
-  app::TForm1& window = StartWithRecordedPrompt();
+  app::MainWindow& window = StartWithRecordedPrompt();
   FakeBrowser& first = Current();
-  window.Button5ContextPopup();
-  window.FindBar1->Text.set_text("word");
+  window.OpenFindBar();
+  window.PageFindBar()->Text.set_text("word");
   window.NewTab();
   FakeBrowser& second = Current();
   ASSERT_NE(&first, &second);
   first.calls.clear();
-  window.FindBar1->Next.clicked();
+  window.PageFindBar()->Next.clicked();
   EXPECT_EQ(first.calls, std::vector<std::string>{"FindFinish"});
   EXPECT_EQ(second.calls.back(), "FindText word");
   first.RaiseFindMatches(7);  // late news from the old page is not shown
-  EXPECT_EQ(window.FindBar1->Matches.get_text(), "");
+  EXPECT_EQ(window.PageFindBar()->Matches.get_text(), "");
   second.RaiseFindMatches(1);
-  EXPECT_EQ(window.FindBar1->Matches.get_text(), "1 match");
+  EXPECT_EQ(window.PageFindBar()->Matches.get_text(), "1 match");
+}
+
+TEST_F(LookupTest, FindBarListensBesideOthersAndStopsListeningWhenItGoes) {
+  app::MainWindow& window = StartWithRecordedPrompt();
+  FakeBrowser& page = Current();
+  std::vector<unsigned> heard;
+  page.signal_find_matches().connect(
+      [&](host::BrowserControl&, unsigned matches) { heard.push_back(matches); });
+  {
+    app::FindBar bar(window, [&page]() -> host::BrowserControl* { return &page; });
+    bar.show();
+    bar.Text.set_text("word");
+    page.RaiseFindMatches(2);
+    EXPECT_EQ(bar.Matches.get_text(), "2 matches");
+  }
+  page.RaiseFindMatches(5);  // the bar is gone: only the other listener hears it
+  EXPECT_EQ(heard, (std::vector<unsigned>{2, 5}));
+  EXPECT_EQ(page.signal_find_matches().size(), 1u);
 }
 
 TEST(MatchCountText, NamesTheNumberOfMatches) {

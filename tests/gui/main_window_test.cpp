@@ -10,24 +10,24 @@ namespace {
 using testsupport::MainWindowTest;
 
 TEST_F(MainWindowTest, StartsWithEverySlotHiddenThenOpensTheStartAddressInSlotOne) {
-  form = std::make_unique<app::TForm1>(browsers.Factory(), std::vector<std::string>{"a.test"});
+  form = std::make_unique<app::MainWindow>(browsers.Factory(), std::vector<std::string>{"a.test"});
   EXPECT_EQ(form->get_title(), "VE Dadad Uduzovu");
   EXPECT_TRUE(ShownSlots(*form).empty());
-  EXPECT_EQ(form->TabCaption(37), "TabSheet37");
-  EXPECT_FALSE(form->BitBtn2.get_sensitive());
-  EXPECT_TRUE(form->silent.get_active());
-  EXPECT_EQ(form->Timer[5].Interval(), 200);
-  EXPECT_TRUE(form->Timer[5].Enabled());
+  EXPECT_EQ(form->TabAt(37).Caption(), "TabSheet37");
+  EXPECT_FALSE(form->Ui().StopButton.get_sensitive());
+  EXPECT_TRUE(form->Ui().SilentCheck.get_active());
+  EXPECT_EQ(form->Clock().StartupTimer.Interval(), 200);
+  EXPECT_TRUE(form->Clock().StartupTimer.Enabled());
 
-  form->Timer5Timer();
-  EXPECT_FALSE(form->Timer[5].Enabled());
+  form->RunStartup();
+  EXPECT_FALSE(form->Clock().StartupTimer.Enabled());
   EXPECT_EQ(ShownSlots(*form), std::vector<int>{1});
   EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{"a.test"});
-  EXPECT_EQ(form->CurrentBrowser, &browsers[1]);
-  EXPECT_EQ(form->FirstPage, "a.test");
+  EXPECT_EQ(form->CurrentBrowser(), &browsers[1]);
+  EXPECT_EQ(form->FirstPage(), "a.test");
   EXPECT_TRUE(browsers[1].silent);
-  EXPECT_EQ(form->HistoryFile, dir / "kxbrowser.html");
-  EXPECT_EQ(form->FavouritesFile, dir / "KXFAVBRO.html");
+  EXPECT_EQ(form->HistoryFile(), dir / "kxbrowser.html");
+  EXPECT_EQ(form->FavouritesFile(), dir / "KXFAVBRO.html");
 }
 
 TEST_F(MainWindowTest, CommandLineGivesTheStartAddress) {
@@ -43,9 +43,9 @@ TEST_F(MainWindowTest, CommandLineGivesTheStartAddress) {
   };
   for (const Case& c : cases) {
     testsupport::FakeBrowserFactory fresh;
-    app::TForm1 window(fresh.Factory(), c.args);
-    window.Timer5Timer();
-    EXPECT_EQ(window.FirstPage, c.start);
+    app::MainWindow window(fresh.Factory(), c.args);
+    window.RunStartup();
+    EXPECT_EQ(window.FirstPage(), c.start);
     EXPECT_EQ(fresh[1].Navigations(), std::vector<std::string>{c.start});
   }
 }
@@ -66,27 +66,27 @@ TEST_F(MainWindowTest, EnterAddsTheDomainSuffixOfTheHeldModifiers) {
       {shift, "www.name.org.uk"},
       {ctrl | alt | shift, ""},
   };
-  app::TForm1& window = Start();
+  app::MainWindow& window = Start();
   for (const Case& c : cases) {
     browsers[1].calls.clear();
-    window.Edit1.get_entry()->set_text("  name ");
-    const bool consumed = window.Edit1KeyDown(GDK_KEY_Return, c.state);
+    window.Ui().AddressBox.get_entry()->set_text("  name ");
+    const bool consumed = window.OnAddressEnter(GDK_KEY_Return, c.state);
     EXPECT_EQ(consumed, !c.address.empty()) << c.address;
     if (c.address.empty()) {
       EXPECT_TRUE(browsers[1].Navigations().empty());
-      EXPECT_EQ(window.Edit1.get_entry()->get_text(), "  name ");
+      EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "  name ");
     } else {
       EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{c.address});
-      EXPECT_EQ(window.Edit1.get_entry()->get_text(), c.address);
+      EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), c.address);
     }
   }
 }
 
 TEST_F(MainWindowTest, EnterRemembersBareNamesOnceInAnyLetterCaseAndSavesTheList) {
-  app::TForm1& window = Start();
+  app::MainWindow& window = Start();
   const auto press = [&](const std::string& text, Gdk::ModifierType state) {
-    window.Edit1.get_entry()->set_text(text);
-    window.Edit1KeyDown(GDK_KEY_Return, state);
+    window.Ui().AddressBox.get_entry()->set_text(text);
+    window.OnAddressEnter(GDK_KEY_Return, state);
   };
   press("zeta", Gdk::CONTROL_MASK);
   press("www.dotted.com", Gdk::ModifierType(0));
@@ -103,96 +103,96 @@ TEST_F(MainWindowTest, EnterRemembersBareNamesOnceInAnyLetterCaseAndSavesTheList
 
 TEST_F(MainWindowTest, AddressListIsReadAtStartUp) {
   util::WriteTextFile(ProgramFile(".qwd"), "beta\r\nAlpha\r\n\r\ngamma");
-  app::TForm1& window = Start();
+  app::MainWindow& window = Start();
   EXPECT_EQ(window.AddressList(), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
 }
 
 TEST_F(MainWindowTest, GoWithAnEmptyBoxOnlyStopsABusyPage) {
-  app::TForm1& window = Start();
+  app::MainWindow& window = Start();
   browsers[1].calls.clear();
   browsers[1].busy = true;
-  window.Edit1.get_entry()->set_text("");
-  window.Button1Click();
+  window.Ui().AddressBox.get_entry()->set_text("");
+  window.GoToTypedAddress();
   EXPECT_EQ(browsers[1].calls, std::vector<std::string>{"Stop"});
 }
 
 TEST_F(MainWindowTest, NavigationFailureIsShownInAMessageBox) {
-  app::TForm1& window = Start();
+  app::MainWindow& window = Start();
   browsers[1].navigation_error = "Cannot open the address ::";
-  window.Edit1.get_entry()->set_text("::");
-  window.Button1Click();
+  window.Ui().AddressBox.get_entry()->set_text("::");
+  window.GoToTypedAddress();
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_EQ(presenter.messages[0].text, "Cannot open the address ::");
 }
 
 TEST_F(MainWindowTest, EscRestoresTheAddressOfTheCurrentPage) {
-  app::TForm1& window = Start();
+  app::MainWindow& window = Start();
   browsers[1].RaiseComplete("http://start.test/page");
-  window.Edit1.get_entry()->set_text("half-typed");
-  window.Edit1Escape();
-  EXPECT_EQ(window.Edit1.get_entry()->get_text(), "http://start.test/page");
+  window.Ui().AddressBox.get_entry()->set_text("half-typed");
+  window.RestoreCurrentAddress();
+  EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "http://start.test/page");
 }
 
 TEST_F(MainWindowTest, ButtonsCallTheCurrentBrowserAndHomeRightClickReturnsToTheFirstPage) {
-  app::TForm1& window = Start({"first.test"});
+  app::MainWindow& window = Start({"first.test"});
   browsers[1].calls.clear();
-  window.Button2Click();
-  window.Button3Click();
-  window.Button4Click();
-  window.Button4ContextPopup();
+  window.GoBack();
+  window.GoForward();
+  window.GoHome();
+  window.GoToFirstPage();
   EXPECT_EQ(browsers[1].calls,
             (std::vector<std::string>{"GoBack", "GoForward", "GoHome", "Navigate first.test"}));
 }
 
 TEST_F(MainWindowTest, StopActsOnlyWhileEnabledAndShowsTheAddress) {
-  app::TForm1& window = Start();
+  app::MainWindow& window = Start();
   browsers[1].calls.clear();
-  window.BitBtn2Click();
+  window.StopLoading();
   EXPECT_TRUE(browsers[1].calls.empty());
 
   browsers[1].busy = true;
   browsers[1].location = "http://start.test/loading";
-  window.Timer1Timer();
-  EXPECT_TRUE(window.BitBtn2.get_sensitive());
-  EXPECT_EQ(window.Animate1.Clip(), "blink");
-  window.BitBtn2Click();
+  window.UpdateBusyIndicator();
+  EXPECT_TRUE(window.Ui().StopButton.get_sensitive());
+  EXPECT_EQ(window.Ui().BusyAnimation.Clip(), "blink");
+  window.StopLoading();
   EXPECT_EQ(browsers[1].calls, std::vector<std::string>{"Stop"});
-  EXPECT_EQ(window.Edit1.get_entry()->get_text(), "http://start.test/loading");
-  window.Timer1Timer();
-  EXPECT_FALSE(window.BitBtn2.get_sensitive());
-  EXPECT_EQ(window.Animate1.Clip(), "unsure");
+  EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "http://start.test/loading");
+  window.UpdateBusyIndicator();
+  EXPECT_FALSE(window.Ui().StopButton.get_sensitive());
+  EXPECT_EQ(window.Ui().BusyAnimation.Clip(), "unsure");
 }
 
 TEST_F(MainWindowTest, KeysReachThePageWhileAToolbarButtonHasTheFocus) {
-  app::TForm1& window = Start();
+  app::MainWindow& window = Start();
   Settle();
-  window.Button3.grab_focus();
+  window.Ui().ForwardButton.grab_focus();
   GdkEvent* down = gdk_event_new(GDK_KEY_PRESS);
   down->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
   down->key.keyval = GDK_KEY_Page_Down;
-  EXPECT_EQ(window.AppMessage(down), app::KeyRoute::ForwardToPage);
+  EXPECT_EQ(window.RouteWindowEvent(down), app::KeyRoute::ForwardToPage);
   EXPECT_EQ(browsers[1].keys_received, std::vector<unsigned>{GDK_KEY_Page_Down});
 
   down->key.keyval = GDK_KEY_F9;  // F9 with a button focused is an ordinary key
-  EXPECT_EQ(window.AppMessage(down), app::KeyRoute::ForwardToPage);
-  EXPECT_FALSE(window.Timer[2].Enabled());
+  EXPECT_EQ(window.RouteWindowEvent(down), app::KeyRoute::ForwardToPage);
+  EXPECT_FALSE(window.Clock().StringsTimer.Enabled());
   gdk_event_free(down);
 }
 
 TEST_F(MainWindowTest, F9StartsTheStringsTimerWhenNoButtonHasTheFocus) {
-  app::TForm1& window = Start();
+  app::MainWindow& window = Start();
   Settle();
-  window.Edit1.get_entry()->grab_focus();
+  window.Ui().AddressBox.get_entry()->grab_focus();
   GdkEvent* f9 = gdk_event_new(GDK_KEY_PRESS);
   f9->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
   f9->key.keyval = GDK_KEY_F9;
-  EXPECT_EQ(window.AppMessage(f9), app::KeyRoute::StartStrings);
-  EXPECT_TRUE(window.Timer[2].Enabled());
+  EXPECT_EQ(window.RouteWindowEvent(f9), app::KeyRoute::StartStrings);
+  EXPECT_TRUE(window.Clock().StringsTimer.Enabled());
   gdk_event_free(f9);
 }
 
 TEST_F(MainWindowTest, WindowIsSizedAndPlacedForTheScreen) {
-  app::TForm1& window = Start();
+  app::MainWindow& window = Start();
   int width = 0, height = 0;
   window.get_size(width, height);
   // The test display is 1280 x 1024.

@@ -17,7 +17,7 @@ GdkModifierType operator|(GdkModifierType a, GdkModifierType b) {
 }
 
 TEST_F(MainWindowTest, ShortcutsActOnTheTabsAndTheCurrentPage) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   form.OpenInNewTab("http://two.test/");
   form.OpenInNewTab("http://three.test/");
   Settle();
@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, ShortcutsActOnTheTabsAndTheCurrentPage) {
 }
 
 TEST_F(MainWindowTest, ZoomShortcutsChangeThePageZoom) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   form.RunShortcut(GDK_KEY_plus, kCtrl);
   EXPECT_NEAR(browsers[1].zoom, 1.1, 1e-9);
   form.RunShortcut(GDK_KEY_minus, kCtrl);
@@ -65,24 +65,24 @@ TEST_F(MainWindowTest, ZoomShortcutsChangeThePageZoom) {
 }
 
 TEST_F(MainWindowTest, AddressShortcutsFocusAndSelectTheAddress) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   for (auto [keyval, state] : {std::pair{GDK_KEY_l, kCtrl}, std::pair{GDK_KEY_d, kAlt},
                                std::pair{GDK_KEY_F6, kNone}}) {
-    form.Button1.grab_focus();
-    form.Edit1.get_entry()->set_text("http://start.test/");
+    form.Ui().GoButton.grab_focus();
+    form.Ui().AddressBox.get_entry()->set_text("http://start.test/");
     ASSERT_TRUE(form.RunShortcut(keyval, state));
-    EXPECT_TRUE(form.Edit1.get_entry()->has_focus());
+    EXPECT_TRUE(form.Ui().AddressBox.get_entry()->has_focus());
     int start = 0, end = 0;
-    EXPECT_TRUE(form.Edit1.get_entry()->get_selection_bounds(start, end));
+    EXPECT_TRUE(form.Ui().AddressBox.get_entry()->get_selection_bounds(start, end));
     EXPECT_EQ(end - start, 18);
   }
 }
 
 TEST_F(MainWindowTest, EscStopsOnlyALoadingPageThatHasTheFocus) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   Settle();
   browsers[1].busy = true;
-  form.Edit1.get_entry()->grab_focus();
+  form.Ui().AddressBox.get_entry()->grab_focus();
   EXPECT_FALSE(form.RunShortcut(GDK_KEY_Escape, kNone));  // Esc in the address box restores it
   browsers[1].Widget().grab_focus();
   browsers[1].calls.clear();
@@ -99,18 +99,18 @@ TEST_F(MainWindowTest, TheWindowsOwnKeysAreNoShortcuts) {
 }
 
 TEST_F(MainWindowTest, LoadProgressOfTheCurrentPageShowsInTheStatusBar) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   auto status = [&] {
-    auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar1.get_message_area());
+    auto* area = dynamic_cast<Gtk::Container*>(form.Ui().StatusBar.get_message_area());
     return dynamic_cast<Gtk::Label*>(area->get_children().at(0))->get_text();
   };
-  browsers[1].OnProgressChange(browsers[1], 0.42);
+  browsers[1].signal_progress().emit(browsers[1], 0.42);
   EXPECT_EQ(status(), "Loading 42 %");
-  browsers[2].OnProgressChange(browsers[2], 0.9);  // a background tab
+  browsers[2].signal_progress().emit(browsers[2], 0.9);  // a background tab
   EXPECT_EQ(status(), "Loading 42 %");
   browsers[1].RaiseStatus("http://link.test/");
   EXPECT_EQ(status(), "http://link.test/");
-  browsers[1].OnProgressChange(browsers[1], 1.0);
+  browsers[1].signal_progress().emit(browsers[1], 1.0);
   EXPECT_EQ(status(), "");
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/gui_fixture.h"
+#include "support/wait_until.h"
 #include "tools/image_files.h"
 #include "tools/page_source.h"
 #include "tools/snapshot.h"
@@ -22,38 +23,38 @@ void AnswerAsPage(testsupport::FakeBrowser& browser) {
 }
 
 TEST_F(MainWindowTest, AnEmptyAreaTakesTheWholePageAndASemicolonIsReadAsAComma) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   AnswerAsPage(browsers[1]);
   std::vector<std::string> offered;
   std::vector<std::string> answers{"", " 800;600 "};
-  form.PromptForArea = [&](const std::string& caption, const std::string& prompt,
+  form.SetAreaPrompt([&](const std::string& caption, const std::string& prompt,
                            std::string& value) {
     EXPECT_EQ(caption, "Screen Area for " + (dir / "shot.png"));
     EXPECT_EQ(prompt, "Enter Width, Height, Left , Top (Defaults W:1000 H:3000 L:0 T:0) :-");
     offered.push_back(value);
     value = answers[offered.size() - 1];
     return true;
-  };
+  });
   form.ReadPageScrollSize();
 
   form.SnapshotToFile(dir / "shot.png");
-  EXPECT_EQ(form.SnapshotWidth, 1000);
-  EXPECT_EQ(form.SnapshotHeight, 3000);
-  EXPECT_EQ(form.SnapshotLeft, 0);
-  EXPECT_EQ(form.SnapshotTop, 0);
+  EXPECT_EQ(form.SnapshotWidth(), 1000);
+  EXPECT_EQ(form.SnapshotHeight(), 3000);
+  EXPECT_EQ(form.SnapshotLeft(), 0);
+  EXPECT_EQ(form.SnapshotTop(), 0);
 
   form.SnapshotToFile(dir / "shot.png");
-  EXPECT_EQ(form.SnapshotWidth, 800);
-  EXPECT_EQ(form.SnapshotHeight, 600);
-  EXPECT_EQ(form.LastSnapshotArea, " 800,600 ");
+  EXPECT_EQ(form.SnapshotWidth(), 800);
+  EXPECT_EQ(form.SnapshotHeight(), 600);
+  EXPECT_EQ(form.LastSnapshotArea(), " 800,600 ");
   EXPECT_EQ(offered, (std::vector<std::string>{"", ""}));
-  EXPECT_EQ(form.SnapshotFile, "");  // nothing pending afterwards
+  EXPECT_EQ(form.SnapshotFile(), "");  // nothing pending afterwards
 }
 
 TEST_F(MainWindowTest, TheSnapshotStylesTheBodyDrawsAtTheAreaAndPutsThePageBack) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   AnswerAsPage(browsers[1]);
-  form.SnapshotFile = dir / "area.png";
+  form.SetSnapshotFile(dir / "area.png");
   form.ApplySnapshotArea("40, 30, 5, 7");
   browsers[1].calls.clear();
   std::string error;
@@ -68,10 +69,9 @@ TEST_F(MainWindowTest, TheSnapshotStylesTheBodyDrawsAtTheAreaAndPutsThePageBack)
 }
 
 TEST_F(MainWindowTest, AnEmptyAreaIsNotSavedAndSaysWhy) {
-  app::TForm1& form = Start();
-  form.SnapshotFile = dir / "none.png";
-  form.SnapshotWidth = 0;
-  form.SnapshotHeight = 600;
+  app::MainWindow& form = Start();
+  form.SetSnapshotFile(dir / "none.png");
+  form.ApplySnapshotArea("0, 600");
   std::string error;
   EXPECT_FALSE(form.TakeSnapshot(&error));
   EXPECT_NE(error.find("empty"), std::string::npos);
@@ -79,20 +79,42 @@ TEST_F(MainWindowTest, AnEmptyAreaIsNotSavedAndSaysWhy) {
 }
 
 TEST_F(MainWindowTest, TheSavedScrollPositionIsRestoredOnceWhenTheTimerFires) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   browsers[1].location = "http://page.test/";
   std::vector<std::string> scripts;
   browsers[1].script_handler = [&](const std::string& script) -> std::optional<std::string> {
     scripts.push_back(script);
     return "1200";
   };
-  form.TabScroll[1] = 1200;
-  form.Timer6Timer();
+  form.TabAt(1).SetSavedScroll(1200);
+  form.RestoreScrollPosition();
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_NE(scripts[0].find("scrollTop=1200"), std::string::npos);
-  EXPECT_EQ(form.TabScroll[1], -1);
-  form.Timer6Timer();
+  EXPECT_EQ(form.TabAt(1).SavedScroll(), -1);
+  form.RestoreScrollPosition();
   EXPECT_EQ(scripts.size(), 1u);  // once only
+}
+
+TEST_F(MainWindowTest, AnUnattendedSnapshotWaitsForTheLoadWithoutBlockingAndNeverAfterTheClose) {
+  const std::string picture = dir / "p.png";
+  app::MainWindow& form = Start({"{http://page.test/;0;0;;;" + picture + ";0}"});
+  AnswerAsPage(browsers[1]);
+  browsers[1].busy = true;
+  form.OnSnapshotDue();  // returns at once: the page still loads
+  EXPECT_TRUE(form.Clock().SnapshotTimer.Enabled());
+  EXPECT_FALSE(std::filesystem::exists(picture));
+  browsers[1].busy = false;
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return !form.get_visible(); }, 5000));
+  EXPECT_TRUE(std::filesystem::exists(picture));
+  EXPECT_EQ(form.ExitStatus(), 0);
+
+  // Once the window has closed, a late timer starts nothing.
+  std::filesystem::remove(picture);
+  browsers[1].calls.clear();
+  form.OnSnapshotDue();
+  form.FinishUnattendedRun();
+  EXPECT_FALSE(std::filesystem::exists(picture));
+  EXPECT_TRUE(browsers[1].calls.empty());
 }
 
 TEST(SnapshotRequest, FieldsAreTrimmedAndMissingOrNonIntegerFieldsTakeTheirDefaults) {
@@ -123,17 +145,17 @@ TEST(SnapshotRequest, FieldsAreTrimmedAndMissingOrNonIntegerFieldsTakeTheirDefau
 }
 
 TEST_F(MainWindowTest, ASnapshotRequestSizesTheFirstBrowserAndWatchesForFailedLoads) {
-  app::TForm1& form = Start({"{" + (dir / "p.html") + ";640;480;;;" + (dir / "p.png") + ";0}"});
-  EXPECT_EQ(form.SnapshotWidth, 640);
-  EXPECT_EQ(form.SnapshotHeight, 480);
-  EXPECT_EQ(form.SnapshotFile, dir / "p.png");
-  EXPECT_TRUE(form.SnapshotWhenLoaded);
-  EXPECT_TRUE(form.UnattendedDeadline.Enabled());
+  app::MainWindow& form = Start({"{" + (dir / "p.html") + ";640;480;;;" + (dir / "p.png") + ";0}"});
+  EXPECT_EQ(form.SnapshotWidth(), 640);
+  EXPECT_EQ(form.SnapshotHeight(), 480);
+  EXPECT_EQ(form.SnapshotFile(), dir / "p.png");
+  EXPECT_TRUE(form.SnapshotWhenLoaded());
+  EXPECT_TRUE(form.Clock().UnattendedDeadline.Enabled());
   const auto& calls = browsers[1].calls;
   EXPECT_NE(std::find(calls.begin(), calls.end(), "WatchLoadErrors"), calls.end());
   EXPECT_NE(std::find(calls.begin(), calls.end(), "SetLayoutSize 640x480"), calls.end());
   EXPECT_EQ(browsers[1].Navigations(), (std::vector<std::string>{dir / "p.html"}));
-  form.UnattendedDeadline.Stop();
+  form.Clock().UnattendedDeadline.Stop();
 }
 
 TEST(PageSource, LocalAddressesBecomeOneDecodedPathArgument) {

@@ -15,15 +15,15 @@ namespace {
 
 class StringsToolTest : public testsupport::MainWindowTest {
  protected:
-  app::TForm1& StartWithDialogs() {
-    app::TForm1& window = Start();
+  app::MainWindow& StartWithDialogs() {
+    app::MainWindow& window = Start();
     window.SetDialogs(&prompt, &display, &find);
     return window;
   }
 
   // Moves the pointer over the middle of the current page; returns the page widget.
-  Gtk::Widget& PointAtPage(app::TForm1& window) {
-    Gtk::Widget& page = window.CurrentBrowser->Widget();
+  Gtk::Widget& PointAtPage(app::MainWindow& window) {
+    Gtk::Widget& page = window.CurrentBrowser()->Widget();
     int x = 0, y = 0;
     page.get_window()->get_origin(x, y);
     Gtk::Allocation area = page.get_allocation();
@@ -40,10 +40,10 @@ class StringsToolTest : public testsupport::MainWindowTest {
   }
 
   // While the pick list shows, this key goes to the window (after the optional action).
-  void PressWhenListShows(app::TForm1& window, unsigned keyval, std::function<void()> before = {}) {
+  void PressWhenListShows(app::MainWindow& window, unsigned keyval, std::function<void()> before = {}) {
     Glib::signal_timeout().connect(
         [&window, keyval, before] {
-          if (!window.GroupBox1.get_visible()) return true;
+          if (!window.Ui().PickListFrame.get_visible()) return true;
           if (before) before();
           GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
           event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
@@ -55,27 +55,27 @@ class StringsToolTest : public testsupport::MainWindowTest {
         10);
   }
 
-  dialogs::Tkxgrabstr prompt;
-  dialogs::Tkxfind find;
-  dialogs::Tkxdsply display{find};
+  dialogs::PromptDialog prompt;
+  dialogs::FindDialog find;
+  dialogs::TextDisplayWindow display{find};
 };
 
 TEST_F(StringsToolTest, EditorShowsThePlainFileAndSaveWritesTheTrimmedTextScrambled) {
-  app::TForm1& window = StartWithDialogs();
+  app::MainWindow& window = StartWithDialogs();
   utiltest::WriteBytes(ProgramFile(".txt"), "Jane Doe\r\nAcme\r\n");
   std::string caption, shown, details, expected_details;
   bool editable = false, accepts_tab = false;
   Glib::signal_idle().connect_once([&] {
     caption = display.get_title();
-    shown = util::EditText(display.Memo1);
+    shown = util::EditText(display.TextArea);
     details = display.TitleText();
     expected_details = util::FileDetails(ProgramFile(".txt"));
-    editable = display.Memo1.get_editable();
-    accepts_tab = display.Memo1.get_accepts_tab();
-    util::ReplaceEditText(display.Memo1, "\r\n  new one\r\nGr\xC3\xBC\xC3\x9F" "e\r\n\r\n");
-    display.Button[1].clicked();
+    editable = display.TextArea.get_editable();
+    accepts_tab = display.TextArea.get_accepts_tab();
+    util::ReplaceEditText(display.TextArea, "\r\n  new one\r\nGr\xC3\xBC\xC3\x9F" "e\r\n\r\n");
+    display.Buttons[1].clicked();
   });
-  window.BitBtn6.clicked();
+  window.Ui().StringsButton.clicked();
 
   EXPECT_EQ(caption, "KXBrowser - Strings Editor");
   EXPECT_EQ(shown, "Jane Doe\r\nAcme\r\n");
@@ -87,87 +87,87 @@ TEST_F(StringsToolTest, EditorShowsThePlainFileAndSaveWritesTheTrimmedTextScramb
   EXPECT_EQ(utiltest::ReadBytes(ProgramFile(".txt")).size(), 1 + 3 * saved.size());
   EXPECT_EQ(tools::LoadStrings(ProgramFile(".txt")), saved);
   // Restored for the next user of the window.
-  EXPECT_FALSE(display.Memo1.get_editable());
-  EXPECT_FALSE(display.Memo1.get_accepts_tab());
-  EXPECT_FALSE(display.buttonpanel.get_visible());
-  EXPECT_FALSE(display.Label1.get_visible());
+  EXPECT_FALSE(display.TextArea.get_editable());
+  EXPECT_FALSE(display.TextArea.get_accepts_tab());
+  EXPECT_FALSE(display.ButtonRow.get_visible());
+  EXPECT_FALSE(display.KeysHint.get_visible());
   EXPECT_FALSE(display.MemoFont().bold);
 }
 
 TEST_F(StringsToolTest, EditorCancelWritesNothing) {
-  app::TForm1& window = StartWithDialogs();
+  app::MainWindow& window = StartWithDialogs();
   utiltest::WriteBytes(ProgramFile(".txt"), "plain\r\n");
   Glib::signal_idle().connect_once([&] {
-    util::ReplaceEditText(display.Memo1, "changed");
-    display.Button[2].clicked();
+    util::ReplaceEditText(display.TextArea, "changed");
+    display.Buttons[2].clicked();
   });
-  window.BitBtn6.clicked();
+  window.Ui().StringsButton.clicked();
   EXPECT_EQ(utiltest::ReadBytes(ProgramFile(".txt")), "plain\r\n");
 }
 
 TEST_F(StringsToolTest, EnterOnTheFirstItemTypesItIntoThePageUnderThePointerThenClicksThere) {
-  app::TForm1& window = StartWithDialogs();
+  app::MainWindow& window = StartWithDialogs();
   utiltest::WriteBytes(ProgramFile(".txt"),
                        tools::StringsFileContent("Gr\xC3\xBC\xC3\x9F" "e 1\r\nsecond"));
   Gtk::Widget& page = PointAtPage(window);
-  auto& fake = dynamic_cast<testsupport::FakeBrowser&>(*window.CurrentBrowser);
+  auto& fake = dynamic_cast<testsupport::FakeBrowser&>(*window.CurrentBrowser());
   int presses = 0, releases = 0;
   page.signal_button_press_event().connect([&](GdkEventButton* e) { presses += e->button == 1; return true; }, false);
   page.signal_button_release_event().connect([&](GdkEventButton* e) { releases += e->button == 1; return true; }, false);
   int rows = 0;
   bool second_run_shown_list = true;
   PressWhenListShows(window, GDK_KEY_Return, [&] {
-    rows = static_cast<int>(window.ListBox1.get_children().size());
-    window.Timer2Timer();  // a second F9 during the run starts nothing
-    second_run_shown_list = window.GroupBox1.get_visible() && window.StringsBusy;
+    rows = static_cast<int>(window.Ui().PickList.get_children().size());
+    window.RunStringsPickList();  // a second F9 during the run starts nothing
+    second_run_shown_list = window.Ui().PickListFrame.get_visible() && window.StringsBusy();
   });
-  window.Timer2Timer();
+  window.RunStringsPickList();
 
   EXPECT_EQ(rows, 2);
   EXPECT_TRUE(second_run_shown_list);
-  EXPECT_EQ(window.ChosenString, "Gr\xC3\xBC\xC3\x9F" "e 1");
+  EXPECT_EQ(window.ChosenString(), "Gr\xC3\xBC\xC3\x9F" "e 1");
   const std::vector<unsigned> expected = {'G', 'r', 0xFC, 0xDF, 'e', ' ', '1'};
   EXPECT_EQ(fake.keys_received, expected);
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(releases, 1);
-  EXPECT_FALSE(window.StringsBusy);
-  EXPECT_FALSE(window.GroupBox1.get_visible());
+  EXPECT_FALSE(window.StringsBusy());
+  EXPECT_FALSE(window.Ui().PickListFrame.get_visible());
 }
 
 TEST_F(StringsToolTest, EscTypesNothingButStillClicks) {
-  app::TForm1& window = StartWithDialogs();
+  app::MainWindow& window = StartWithDialogs();
   utiltest::WriteBytes(ProgramFile(".txt"), "plain one\r\nplain two");
   Gtk::Widget& page = PointAtPage(window);
-  auto& fake = dynamic_cast<testsupport::FakeBrowser&>(*window.CurrentBrowser);
+  auto& fake = dynamic_cast<testsupport::FakeBrowser&>(*window.CurrentBrowser());
   int presses = 0;
   page.signal_button_press_event().connect([&](GdkEventButton*) { ++presses; return true; }, false);
   PressWhenListShows(window, GDK_KEY_Escape);
-  window.Timer2Timer();
-  EXPECT_EQ(window.ChosenString, "");
+  window.RunStringsPickList();
+  EXPECT_EQ(window.ChosenString(), "");
   EXPECT_TRUE(fake.keys_received.empty());
   EXPECT_EQ(presses, 1);
 }
 
 TEST_F(StringsToolTest, DownThenEnterTypesTheSecondItem) {
-  app::TForm1& window = StartWithDialogs();
+  app::MainWindow& window = StartWithDialogs();
   utiltest::WriteBytes(ProgramFile(".txt"), "ab\r\ncd");
   PointAtPage(window);
-  auto& fake = dynamic_cast<testsupport::FakeBrowser&>(*window.CurrentBrowser);
+  auto& fake = dynamic_cast<testsupport::FakeBrowser&>(*window.CurrentBrowser());
   PressWhenListShows(window, GDK_KEY_Return, [&] {
-    window.ListBox1.select_row(*window.ListBox1.get_row_at_index(1));
+    window.Ui().PickList.select_row(*window.Ui().PickList.get_row_at_index(1));
   });
-  window.Timer2Timer();
+  window.RunStringsPickList();
   EXPECT_EQ(fake.keys_received, (std::vector<unsigned>{'c', 'd'}));
 }
 
 TEST_F(StringsToolTest, WithoutAStringsFileF9ShowsNothing) {
-  app::TForm1& window = StartWithDialogs();
+  app::MainWindow& window = StartWithDialogs();
   std::remove(ProgramFile(".txt").c_str());
-  window.Timer[2].Start();
-  window.Timer2Timer();
-  EXPECT_FALSE(window.Timer[2].Enabled());
-  EXPECT_FALSE(window.GroupBox1.get_visible());
-  EXPECT_FALSE(window.StringsBusy);
+  window.Clock().StringsTimer.Start();
+  window.RunStringsPickList();
+  EXPECT_FALSE(window.Clock().StringsTimer.Enabled());
+  EXPECT_FALSE(window.Ui().PickListFrame.get_visible());
+  EXPECT_FALSE(window.StringsBusy());
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 // Tab slots with fake browsers: captions, events of background tabs, new windows, closing and
 // re-opening, and the session restored at start-up.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/session.h"
 #include "support/gui_fixture.h"
+#include "support/wait_until.h"
 #include "util/files.h"
 
 namespace {
@@ -8,7 +15,7 @@ namespace {
 using testsupport::MainWindowTest;
 
 TEST_F(MainWindowTest, TitleOfABackgroundTabChangesOnlyItsOwnCaption) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   form.OpenInNewTab("http://second.test/");
   ASSERT_EQ(form.ActiveSlot(), 2);
   browsers[2].RaiseComplete("http://second.test/");
@@ -16,18 +23,18 @@ TEST_F(MainWindowTest, TitleOfABackgroundTabChangesOnlyItsOwnCaption) {
   browsers[1].location = "http://start.test/";
   browsers[1].RaiseTitle("First & Foremost");
 
-  EXPECT_EQ(form.TabCaption(1), " First && Foremost ");
-  EXPECT_EQ(form.TabLabel[1].get_text(), " First & Foremost ");
-  EXPECT_EQ(form.TabTitle[1], "First & Foremost");
+  EXPECT_EQ(form.TabAt(1).Caption(), " First && Foremost ");
+  EXPECT_EQ(form.TabAt(1).Label().get_text(), " First & Foremost ");
+  EXPECT_EQ(form.TabAt(1).Title(), "First & Foremost");
   EXPECT_EQ(form.get_title(), "KX Browser - Second");
-  EXPECT_EQ(form.Edit1.get_entry()->get_text(), "http://second.test/");
+  EXPECT_EQ(form.Ui().AddressBox.get_entry()->get_text(), "http://second.test/");
 }
 
 TEST_F(MainWindowTest, StatusTextOfAnyTabShowsInTheStatusBar) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   form.OpenInNewTab("http://second.test/");
   browsers[1].RaiseStatus("http://link.test/");
-  auto* area = dynamic_cast<Gtk::Container*>(form.StatusBar1.get_message_area());
+  auto* area = dynamic_cast<Gtk::Container*>(form.Ui().StatusBar.get_message_area());
   ASSERT_NE(area, nullptr);
   auto* label = dynamic_cast<Gtk::Label*>(area->get_children().at(0));
   ASSERT_NE(label, nullptr);
@@ -35,18 +42,18 @@ TEST_F(MainWindowTest, StatusTextOfAnyTabShowsInTheStatusBar) {
 }
 
 TEST_F(MainWindowTest, NewWindowOpensInTheLowestHiddenSlotOrSlotOneWhenAllAreShown) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   EXPECT_EQ(browsers[1].RaiseNewWindow(), &browsers[2]);
   EXPECT_EQ(form.ActiveSlot(), 2);
   for (int n = 3; n <= app::kSlotCount; ++n) form.NewTab();
   ASSERT_EQ(ShownSlots(form).size(), 100u);
   EXPECT_EQ(browsers[57].RaiseNewWindow(), &browsers[1]);
   EXPECT_EQ(form.ActiveSlot(), 1);
-  EXPECT_EQ(form.CurrentBrowser, &browsers[1]);
+  EXPECT_EQ(form.CurrentBrowser(), &browsers[1]);
 }
 
 TEST_F(MainWindowTest, ClosingMovesToTheNextTabAndReopeningBringsTheLowestBack) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   form.OpenInNewTab("http://two.test/");
   form.OpenInNewTab("http://three.test/");
   browsers[2].RaiseComplete("http://two.test/");
@@ -54,42 +61,42 @@ TEST_F(MainWindowTest, ClosingMovesToTheNextTabAndReopeningBringsTheLowestBack) 
   form.NewTab();  // slot 4
   ASSERT_EQ(ShownSlots(form), (std::vector<int>{1, 2, 3, 4}));
 
-  form.PageControl1.set_current_page(1);  // slot 2, as if picked
+  form.Ui().TabStrip.set_current_page(1);  // slot 2, as if picked
   ASSERT_EQ(form.ActiveSlot(), 2);
   ASSERT_TRUE(form.CloseCurrentTab());
   EXPECT_EQ(form.ActiveSlot(), 3);
   EXPECT_EQ(ShownSlots(form), (std::vector<int>{1, 3, 4}));
 
-  form.PageControl1.set_current_page(3);  // slot 4, the last
+  form.Ui().TabStrip.set_current_page(3);  // slot 4, the last
   ASSERT_TRUE(form.CloseCurrentTab());
   EXPECT_EQ(form.ActiveSlot(), 3);
 
   browsers[2].calls.clear();
-  form.BitBtn1ContextPopup();
+  form.ReopenLowestClosedTab();
   EXPECT_EQ(form.ActiveSlot(), 2);
-  EXPECT_EQ(form.TabTitle[2], "Two");
-  EXPECT_EQ(form.Edit1.get_entry()->get_text(), "http://two.test/");
+  EXPECT_EQ(form.TabAt(2).Title(), "Two");
+  EXPECT_EQ(form.Ui().AddressBox.get_entry()->get_text(), "http://two.test/");
   EXPECT_TRUE(browsers[2].calls.empty());  // its page was kept, nothing reloads
-  form.BitBtn1ContextPopup();
+  form.ReopenLowestClosedTab();
   EXPECT_EQ(form.ActiveSlot(), 4);
 }
 
 TEST_F(MainWindowTest, TheOnlyTabCannotBeClosedAndAPageCloseNeverEndsTheProgram) {
-  app::TForm1& form = Start();
+  app::MainWindow& form = Start();
   EXPECT_FALSE(form.CloseCurrentTab());
-  browsers[1].OnCloseRequest(browsers[1]);
+  browsers[1].signal_close_request().emit(browsers[1]);
   EXPECT_EQ(ShownSlots(form), std::vector<int>{1});
 
   form.OpenInNewTab("http://popup.test/");
   form.OpenInNewTab("http://third.test/");
-  browsers[2].OnCloseRequest(browsers[2]);  // a background page closes only its own tab
+  browsers[2].signal_close_request().emit(browsers[2]);  // a background page closes only its own tab
   EXPECT_EQ(ShownSlots(form), (std::vector<int>{1, 3}));
   EXPECT_EQ(form.ActiveSlot(), 3);
 }
 
 TEST_F(MainWindowTest, RightClickOnTheStripOpensTheHomePageInANewTab) {
-  app::TForm1& form = Start();
-  form.PageControl1ContextPopup();
+  app::MainWindow& form = Start();
+  form.NewTabOnHomePage();
   EXPECT_EQ(form.ActiveSlot(), 2);
   EXPECT_EQ(browsers[2].calls, std::vector<std::string>{"GoHome"});
 }
@@ -101,12 +108,12 @@ TEST_F(MainWindowTest, SessionRestoresGeometryAndTabsAndTheMatchingTabLoads) {
                           "http://a.test/" + dot + "Page A" + dot + "0\r\n" +
                           "http://b.test/" + dot + "Page B" + dot + "120\r\n\r\n" +
                           "http://d.test/" + dot + "Page D" + dot + "-1");
-  app::TForm1& form = Start({});
+  app::MainWindow& form = Start({});
   EXPECT_EQ(ShownSlots(form), (std::vector<int>{1, 2, 4}));
-  EXPECT_EQ(form.TabCaption(1), " Page A ");
-  EXPECT_EQ(form.TabCaption(4), " Page D ");
+  EXPECT_EQ(form.TabAt(1).Caption(), " Page A ");
+  EXPECT_EQ(form.TabAt(4).Caption(), " Page D ");
   EXPECT_EQ(form.ActiveSlot(), 2);
-  EXPECT_EQ(form.CurrentBrowser, &browsers[2]);
+  EXPECT_EQ(form.CurrentBrowser(), &browsers[2]);
   EXPECT_EQ(browsers[2].Navigations(), std::vector<std::string>{"http://b.test/"});
   EXPECT_TRUE(browsers[1].Navigations().empty());  // loads when first picked
   int left = 0, top = 0, width = 0, height = 0;
@@ -116,14 +123,67 @@ TEST_F(MainWindowTest, SessionRestoresGeometryAndTabsAndTheMatchingTabLoads) {
 
   form.NewTab();  // the next new tab takes the hidden slot 3
   EXPECT_EQ(form.ActiveSlot(), 3);
-  form.PageControl1.set_current_page(0);
+  form.Ui().TabStrip.set_current_page(0);
   EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{"http://a.test/"});
+}
+
+TEST_F(MainWindowTest, ASessionFileThatCouldNotBeReadIsNotReplacedAtClose) {
+  const std::string dot = "\xC2\xB7";
+  const std::string theirs = "home" + dot + "0,0,640,480\r\nhttp://theirs.test/" + dot + "T" + dot + "0";
+  utiltest::WriteBytes(ProgramFile(".url"), theirs);
+  // Root reads every file: for root the file is another user's; for others it is unreadable.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(ProgramFile(".url").c_str(), 4242, 4242), 0);
+    ::chmod(ProgramFile(".url").c_str(), 0600);
+  } else {
+    ::chmod(ProgramFile(".url").c_str(), 0);
+  }
+  utiltest::WriteBytes(ProgramFile(".url") + ".Ab12Cd", "a save cut short by a kill");
+  app::MainWindow& form = Start({"http://mine.test/"});
+  EXPECT_FALSE(std::filesystem::exists(ProgramFile(".url") + ".Ab12Cd")) << "stale file removed";
+  EXPECT_FALSE(form.SessionMayBeReplaced());
+  ASSERT_TRUE(form.QueryClose());
+  ::chmod(ProgramFile(".url").c_str(), 0600);
+  EXPECT_EQ(utiltest::ReadBytes(ProgramFile(".url")), theirs);
+}
+
+TEST_F(MainWindowTest, TheSessionIsSavedWhileRunningOnLoadsTitlesAndClosedTabsButNotAfterTheClose) {
+  app::MainWindow& form = Start();
+  // The addresses and titles of the shown tabs, as the session file holds them now.
+  const auto saved = [this] {
+    std::string tabs;
+    for (const app::SessionTab& tab : app::ParseSession(util::ReadTextFile(ProgramFile(".url"))).tabs) {
+      tabs += std::to_string(tab.slot) + " " + tab.url + " " + tab.title + ";";
+    }
+    return tabs;
+  };
+  form.OpenInNewTab("http://second.test/");
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return saved().find("2 ") != std::string::npos; }))
+      << saved();
+  browsers[2].RaiseComplete("http://second.test/");
+  browsers[2].RaiseTitle("Second");
+  EXPECT_TRUE(testsupport::WaitUntil(
+      [&] { return saved().find("2 http://second.test/ Second;") != std::string::npos; }))
+      << saved();
+
+  ASSERT_TRUE(form.CloseCurrentTab());
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return saved().find("second") == std::string::npos; }))
+      << saved();
+
+  // Once the window has agreed to close, only the close's own save writes the file.
+  ASSERT_TRUE(form.QueryClose());
+  const std::string at_close = utiltest::ReadBytes(ProgramFile(".url"));
+  browsers[1].RaiseComplete("http://later.test/");
+  browsers[1].RaiseTitle("Later");
+  // A save would come within a second (the most it waits); none does.
+  EXPECT_FALSE(testsupport::WaitUntil(
+      [&] { return utiltest::ReadBytes(ProgramFile(".url")) != at_close; }, 1500));
 }
 
 TEST_F(MainWindowTest, GarbageSessionAndAddressFilesStartNormally) {
   util::WriteTextFile(ProgramFile(".url"), std::string("\xFF\xB7\x00\r\n\xB7\xB7x\xB7\xB7", 11));
   util::WriteTextFile(ProgramFile(".qwd"), std::string("\x00\x01\xFE\r\n", 5));
-  app::TForm1& form = Start({"http://start.test/"});
+  app::MainWindow& form = Start({"http://start.test/"});
   EXPECT_FALSE(ShownSlots(form).empty());
   EXPECT_TRUE(presenter.messages.empty());
 }

@@ -24,9 +24,9 @@ class EngineWindowTest : public ::testing::Test {
     util::LibraryStartup();
   }
   // Creates the window over real browsers and runs its deferred start-up.
-  app::TForm1& Start(std::vector<std::string> args) {
-    form = std::make_unique<app::TForm1>(host::MakeWebKitBrowser, std::move(args));
-    form->Timer5Timer();
+  app::MainWindow& Start(std::vector<std::string> args) {
+    form = std::make_unique<app::MainWindow>(host::MakeWebKitBrowser, std::move(args));
+    form->RunStartup();
     return *form;
   }
   // A local page with this title and body, as a path.
@@ -38,7 +38,7 @@ class EngineWindowTest : public ::testing::Test {
 
   utiltest::TempDir dir;
   RecordingPresenter presenter;
-  std::unique_ptr<app::TForm1> form;
+  std::unique_ptr<app::MainWindow> form;
 };
 
 }  // namespace testsupport

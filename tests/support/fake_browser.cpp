@@ -64,20 +64,20 @@ bool FakeBrowser::SavePage(const std::string& file, bool complete, std::string&)
 }
 
 void FakeBrowser::RaiseTitle(const std::string& title) {
-  if (OnTitleChange) OnTitleChange(*this, title);
+  signal_title().emit(*this, title);
 }
 
 void FakeBrowser::RaiseStatus(const std::string& text) {
-  if (OnStatusTextChange) OnStatusTextChange(*this, text);
+  signal_status_text().emit(*this, text);
 }
 
 void FakeBrowser::RaiseComplete(const std::string& address) {
   location = address;
-  if (OnDocumentComplete) OnDocumentComplete(*this, address);
+  signal_document_complete().emit(*this, address);
 }
 
 host::BrowserControl* FakeBrowser::RaiseNewWindow() {
-  return OnNewWindow2 ? OnNewWindow2(*this) : nullptr;
+  return signal_new_window().emit(*this);
 }
 
 std::vector<std::string> FakeBrowser::Navigations() const {
@@ -111,7 +111,7 @@ void FakeBrowser::FindText(const std::string& text, bool match_case) {
 }
 
 void FakeBrowser::RaiseFindMatches(unsigned matches) {
-  if (OnFindMatches) OnFindMatches(*this, matches);
+  signal_find_matches().emit(*this, matches);
 }
 
 }  // namespace testsupport

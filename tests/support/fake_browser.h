@@ -28,6 +28,8 @@ class FakeBrowser : public host::BrowserControl {
   double Zoom() const override { return zoom; }
   void SetZoom(double value) override { zoom = value; }
   std::optional<std::string> RunScript(const std::string& script) override;
+  // Answers at once, as RunScript would.
+  void RunScriptLater(const std::string& script, ScriptDone done) override { done(RunScript(script)); }
   // Puts `selection` on the clipboard; with nothing selected it empties the clipboard, as the
   // engine does.
   bool CopySelection() override;

@@ -17,14 +17,14 @@ MainWindowTest::~MainWindowTest() {
   Settle();
 }
 
-app::TForm1& MainWindowTest::Start(std::vector<std::string> args) {
-  form = std::make_unique<app::TForm1>(browsers.Factory(), std::move(args));
-  form->Timer5Timer();
+app::MainWindow& MainWindowTest::Start(std::vector<std::string> args) {
+  form = std::make_unique<app::MainWindow>(browsers.Factory(), std::move(args));
+  form->RunStartup();
   Settle();
   return *form;
 }
 
-std::vector<int> MainWindowTest::ShownSlots(app::TForm1& window) {
+std::vector<int> MainWindowTest::ShownSlots(app::MainWindow& window) {
   std::vector<int> shown;
   for (int n = 1; n <= app::kSlotCount; ++n) {
     if (window.SlotShown(n)) shown.push_back(n);

@@ -21,17 +21,17 @@ class MainWindowTest : public ::testing::Test {
   ~MainWindowTest() override;
 
   // Creates the window with these command-line arguments and runs its deferred start-up.
-  app::TForm1& Start(std::vector<std::string> args = {"http://start.test/"});
+  app::MainWindow& Start(std::vector<std::string> args = {"http://start.test/"});
   // Runs pending events for a moment, so that widgets settle.
   static void Settle();
   std::string ProgramFile(const std::string& extension) const { return dir / ("kxbrowser" + extension); }
   // The slots whose tabs are shown, in order.
-  static std::vector<int> ShownSlots(app::TForm1& window);
+  static std::vector<int> ShownSlots(app::MainWindow& window);
 
   utiltest::TempDir dir;
   RecordingPresenter presenter;
   FakeBrowserFactory browsers;
-  std::unique_ptr<app::TForm1> form;
+  std::unique_ptr<app::MainWindow> form;
 };
 
 }  // namespace testsupport

@@ -1,6 +1,6 @@
 // A launcher for tests: records what would have been started ("run:" + command line, "open:" +
-// target for the desktop's default action) and starts nothing. It installs itself for its
-// lifetime.
+// target for the desktop's default application, "text:" + file for the text viewer) and starts
+// nothing. It installs itself for its lifetime.
 #pragma once
 
 #include <string>
@@ -22,8 +22,16 @@ class RecordingLauncher : public util::Launcher {
     return 4242;
   }
   void OpenWithDefault(const std::string& target) override { actions.push_back("open:" + target); }
+  int RunReportingFailure(const std::string& command_line, const std::string&) override {
+    return RunCommand(command_line);
+  }
+  bool OpenAsText(const std::string& file) override {
+    actions.push_back("text:" + file);
+    return text_viewer_available;
+  }
 
   std::vector<std::string> actions;
+  bool text_viewer_available = true;  // false: no program can show a text file
 };
 
 }  // namespace testsupport

@@ -10,8 +10,9 @@ void RecordingPresenter::ShowMessage(const std::string& caption, const std::stri
   messages.push_back({caption, text});
 }
 
-bool RecordingPresenter::ShowQuestion(util::QuestionKind kind, const std::string& body) {
-  questions.push_back({kind, body});
+bool RecordingPresenter::ShowQuestion(util::QuestionKind kind, const std::string& caption,
+                                      const std::string& body) {
+  questions.push_back({kind, body, caption});
   if (answers_.empty()) return false;
   const bool answer = answers_.front();
   answers_.pop_front();

@@ -19,6 +19,7 @@ class RecordingPresenter : public util::MessagePresenter {
   struct Question {
     util::QuestionKind kind;
     std::string body;
+    std::string caption;
   };
 
   RecordingPresenter();
@@ -27,7 +28,8 @@ class RecordingPresenter : public util::MessagePresenter {
   RecordingPresenter& operator=(const RecordingPresenter&) = delete;
 
   void ShowMessage(const std::string& caption, const std::string& text) override;
-  bool ShowQuestion(util::QuestionKind kind, const std::string& body) override;
+  bool ShowQuestion(util::QuestionKind kind, const std::string& caption,
+                    const std::string& body) override;
   void PlaySound(const std::string& event_id) override;
   void BringToFront() override;
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/key_filter.h"
-#include "app/main_window.h"
 #include "app/session.h"
 #include "app/window_geometry.h"
 #include "host/typed_address.h"
+#include "tools/tab_slots.h"
 
 namespace {
 
@@ -97,13 +97,13 @@ TEST(WindowSize, IsFourFifthsOfACappedScreen) {
 
 TEST(TabCaption, IsCutAt80CharactersAndDoublesAmpersands) {
   const std::string hundred(100, 'x');
-  EXPECT_EQ(app::TForm1::MakeTabCaption(hundred), " " + std::string(80, 'x') + " ... ");
-  EXPECT_EQ(app::TForm1::MakeTabCaption(std::string(80, 'y')), " " + std::string(80, 'y') + " ");
-  EXPECT_EQ(app::TForm1::MakeTabCaption("Tom & Jerry"), " Tom && Jerry ");
+  EXPECT_EQ(tools::TabCaptionFor(hundred), " " + std::string(80, 'x') + " ... ");
+  EXPECT_EQ(tools::TabCaptionFor(std::string(80, 'y')), " " + std::string(80, 'y') + " ");
+  EXPECT_EQ(tools::TabCaptionFor("Tom & Jerry"), " Tom && Jerry ");
   // 81 two-byte characters: cut after the 80th character, not inside one.
   std::string accents;
   for (int i = 0; i < 81; ++i) accents += "\xC3\xA9";
-  EXPECT_EQ(app::TForm1::MakeTabCaption(accents), " " + accents.substr(0, 160) + " ... ");
+  EXPECT_EQ(tools::TabCaptionFor(accents), " " + accents.substr(0, 160) + " ... ");
 }
 
 TEST(SessionFile, ReadsAddressGeometryAndTabLines) {
@@ -138,6 +138,24 @@ TEST(SessionFile, ToleratesOldEncodingAndBadGeometryAndReadsAtMost100Tabs) {
   ASSERT_EQ(session.tabs.size(), 100u);
   EXPECT_EQ(session.tabs[99].url, "http://t100.test/");
   EXPECT_EQ(session.tabs[0].title, "T\xC3\xA9");
+}
+
+TEST(SessionFile, OneStrayByteChangesOnlyItsOwnLine) {
+  const std::string dot = "\xC2\xB7";
+  const std::string text = "home" + dot + "1,2,3,4\r\nhttp://a.test/p1" + dot + "A" + dot +
+                           "5\r\nhttp://b.test/" + dot + "B\xFF" + dot + "6\r\nhttp://c.test/p3" +
+                           dot + "C\xC3\xA9" + dot + "7";
+  const app::Session session = app::ParseSession(text);
+  ASSERT_EQ(session.tabs.size(), 3u);
+  EXPECT_EQ(session.address, "home");
+  EXPECT_EQ(session.tabs[0].url, "http://a.test/p1");
+  EXPECT_EQ(session.tabs[0].title, "A");
+  EXPECT_EQ(session.tabs[0].scroll, 5);
+  EXPECT_EQ(session.tabs[1].url, "http://b.test/");
+  EXPECT_EQ(session.tabs[1].title, "B\xC3\xBF");  // the stray byte read as Windows-1252
+  EXPECT_EQ(session.tabs[2].url, "http://c.test/p3");
+  EXPECT_EQ(session.tabs[2].title, "C\xC3\xA9");
+  EXPECT_EQ(session.tabs[2].scroll, 7);
 }
 
 TEST(SessionFile, AnyBytesGiveASessionWithoutCrashing) {

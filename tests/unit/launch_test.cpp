@@ -1,10 +1,12 @@
 #include "util/launch.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -45,9 +47,26 @@ std::string PrepareDesktop() {
   const std::string dir = mkdtemp(templ);
   WriteFile(dir + "/data/mime/globs2",
             "50:text/html:*.htm\n50:text/html:*.html\n50:text/plain:*.txt\n"
-            "50:application/x-kxtest:*.kxd\n");
+            "50:application/x-kxtest:*.kxd\n50:application/x-kxrecord:*.kxr\n"
+            "50:application/x-kxterm:*.kxt\n");
   WriteFile(dir + "/data/mime/globs",
-            "text/html:*.htm\ntext/html:*.html\ntext/plain:*.txt\napplication/x-kxtest:*.kxd\n");
+            "text/html:*.htm\ntext/html:*.html\ntext/plain:*.txt\napplication/x-kxtest:*.kxd\n"
+            "application/x-kxrecord:*.kxr\napplication/x-kxterm:*.kxt\n");
+  // Records how it was started: its name, KX_MARK, its argument count and its arguments.
+  const std::string record =
+      "#!/bin/sh\nout=\"$KX_LAUNCH_TEST_DIR/$(basename \"$0\").out\"\n"
+      "printf '%s\\n' \"${KX_MARK:-unset}\" \"$#\" \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n";
+  WriteFile(dir + "/bin/record", record);
+  fs::permissions(dir + "/bin/record", fs::perms::owner_all);
+  // The terminal that a Terminal=true program is run in.
+  WriteFile(dir + "/bin/gnome-terminal", record);
+  fs::permissions(dir + "/bin/gnome-terminal", fs::perms::owner_all);
+  WriteFile(dir + "/data/applications/kxrecord.desktop",
+            "[Desktop Entry]\nType=Application\nName=Record\nExec=env KX_MARK=set " + dir +
+                "/bin/record --view %f\nMimeType=application/x-kxrecord;\n");
+  WriteFile(dir + "/data/applications/kxterm.desktop",
+            "[Desktop Entry]\nType=Application\nName=Term\nTerminal=true\nExec=" + dir +
+                "/bin/record %f\nMimeType=application/x-kxterm;\n");
   WriteProgram(dir + "/bin/htmlview");
   WriteProgram(dir + "/bin/textview");
   WriteProgram(dir + "/bin/viewer.dll");
@@ -62,7 +81,8 @@ std::string PrepareDesktop() {
                 "/bin/viewer.dll %f\nMimeType=application/x-kxtest;\n");
   const std::string defaults =
       "text/html=kxhtml.desktop;\ntext/plain=kxtext.desktop;\n"
-      "application/x-kxtest=kxdll.desktop;\n";
+      "application/x-kxtest=kxdll.desktop;\napplication/x-kxrecord=kxrecord.desktop;\n"
+      "application/x-kxterm=kxterm.desktop;\n";
   WriteFile(dir + "/data/applications/mimeinfo.cache", "[MIME Cache]\n" + defaults);
   WriteFile(dir + "/config/mimeapps.list", "[Default Applications]\n" + defaults);
   fs::create_directories(dir + "/home");
@@ -98,23 +118,18 @@ struct Expectation {
     std::string expected;  // "" when nothing may happen
   };
   const Decision decisions[] = {
-      {"http://example.com/a?b=1&c=2#d", "run:" + html + " http://example.com/a?b=1&c=2#d"},
-      {"www.example.com", "run:" + html + " www.example.com"},
-      {"file:///docs/notes.txt", "run:" + html + " file:///docs/notes.txt"},
+      // Everything but a program of this system goes to the desktop's default application,
+      // as one argument.
+      {"http://example.com/a?b=1&c=2#d", "open:http://example.com/a?b=1&c=2#d"},
+      {"www.example.com", "open:www.example.com"},
+      {"/docs/page.html#part", "open:/docs/page.html#part"},
+      {"/docs/my notes.txt", "open:/docs/my notes.txt"},
+      {"\"/docs/my notes.txt\"", "open:/docs/my notes.txt"},
+      // The caller's quoting is removed, and the rest is never split into options.
+      {"\"a.txt\" --gtk-module=/path/evil.so b.txt", "open:a.txt --gtk-module=/path/evil.so b.txt"},
+      {"/docs/it's.txt", "open:/docs/it's.txt"},
       {"setup.exe", "open:setup.exe"},
       {"/mnt/c/tools/RUN.BAT", "open:/mnt/c/tools/RUN.BAT"},
-      {"tool.cmd", "open:tool.cmd"},
-      {"/docs/page.html#part", "run:" + html + " /docs/page.html#part"},
-      {"/docs/page.SHTML#part", "run:" + html + " /docs/page.SHTML#part"},
-      {"/docs/notes#before.htm.txt", "run:" + text + " /docs/notes#before.htm.txt"},
-      {"/docs/notes.txt", "run:" + text + " /docs/notes.txt"},
-      {"/docs/my notes.txt", "run:" + text + " \"/docs/my notes.txt\""},
-      {"\"/docs/my notes.txt\"", "run:" + text + " \"/docs/my notes.txt\""},
-      {"/docs/it's.txt", "run:" + text + " '/docs/it'\\''s.txt'"},
-      {"#top.txt", "run:" + text + " '#top.txt'"},
-      {"archive.zzq", "open:archive.zzq"},
-      {"/docs/no-extension", "open:/docs/no-extension"},
-      {"picture.kxd", "open:picture.kxd"},
       {html, "run:" + html},
       {"   ", ""},
       {"\"\"", ""},
@@ -165,6 +180,158 @@ class EnvironmentGuard {
                                            "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "PATH"};
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+// The lines a recording program wrote, once it has written them; empty after 20 s.
+std::vector<std::string> RecordedLines(const std::string& file) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline && !fs::exists(file)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Runs in a fresh process: the real launcher, through GIO, on a desktop of its own.
+[[noreturn]] void LaunchThroughTheDesktop(const std::string& dir) {
+  testsupport::RecordingPresenter presenter;
+  int failures = 0;
+  const auto check = [&](bool ok, const std::string& what) {
+    if (!ok) {
+      std::fprintf(stderr, "%s\n", what.c_str());
+      ++failures;
+    }
+  };
+  // The whole Exec line runs: "env KX_MARK=set record --view FILE", the file as one argument.
+  util::LaunchDocument("\"" + dir + "/docs/\"a b\" --gtk-module=evil.so c.kxr");
+  const auto viewed = RecordedLines(dir + "/record.out");
+  check(viewed == std::vector<std::string>{"set", "2", "--view", dir + "/docs/a b --gtk-module=evil.so c.kxr"},
+        "Exec line: " + testing::PrintToString(viewed));
+  fs::remove(dir + "/record.out");
+  // A terminal program is run in a terminal.
+  util::LaunchDocument(dir + "/notes.kxt");
+  const auto terminal = RecordedLines(dir + "/gnome-terminal.out");
+  const std::string joined = testing::PrintToString(terminal);
+  check(joined.find(dir + "/bin/record") != std::string::npos &&
+            joined.find(dir + "/notes.kxt") != std::string::npos,
+        "terminal: " + joined);
+  // Nothing can open it: said in a box.
+  util::LaunchDocument("archive.zzq");
+  check(presenter.messages.size() == 1 &&
+            presenter.messages[0].text.rfind("Could not launch archive.zzq\r\n", 0) == 0,
+        "no program: " + std::to_string(presenter.messages.size()) + " messages");
+  check(util::OpenAsText(dir + "/notes.txt"), "text viewer");
+  std::fflush(stderr);
+  std::_Exit(failures);
+}
+
+TEST(LaunchDeathTest, DocumentsOpenThroughTheDesktopEntryWithItsWholeCommandLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const bool in_child = std::getenv("KX_LAUNCH_TEST_DIR") != nullptr;
+  const EnvironmentGuard guard;
+  const std::string dir = PrepareDesktop();
+  EXPECT_EXIT(LaunchThroughTheDesktop(dir), testing::ExitedWithCode(0), "");
+  if (!in_child) fs::remove_all(dir);
+}
+
+// The file system as a table: programs by the word that names them, and existing files.
+util::LaunchFacts FactsOf(std::vector<std::pair<std::string, std::string>> programs,
+                          std::vector<std::string> files) {
+  util::LaunchFacts facts;
+  facts.find_program = [programs](const std::string& word) {
+    for (const auto& [name, path] : programs) {
+      if (name == word) return path;
+    }
+    return std::string();
+  };
+  facts.is_file = [files](const std::string& path) {
+    return std::find(files.begin(), files.end(), path) != files.end();
+  };
+  return facts;
+}
+
+TEST(ClassifyLaunchText, CommandsThenFilesAndWhatIsLeftIsAnAddress) {
+  using Kind = util::LaunchChoice::Kind;
+  const util::LaunchFacts facts = FactsOf(
+      {{"mytool", "/usr/local/bin/mytool"},
+       {"run.sh", "/home/u/run.sh"},
+       {"/path/script", "/path/script"},
+       {"/path/rec.sh", "/path/rec.sh"},
+       {"/path/my tool", "/path/my tool"}},
+      {"/path/notes.txt", "/path/my notes.txt", "/path/script", "a.txt"});
+  struct Case {
+    std::string text;
+    Kind kind;
+    std::vector<std::string> arguments;
+    std::string target;
+  };
+  const Case cases[] = {
+      {"mytool", Kind::Command, {"/usr/local/bin/mytool"}, ""},
+      {"  mytool --flag 'an arg' x;y  ", Kind::Command,
+       {"/usr/local/bin/mytool", "--flag", "an arg", "x;y"}, ""},
+      {"run.sh", Kind::Command, {"/home/u/run.sh"}, ""},
+      {"/path/script", Kind::Command, {"/path/script"}, ""},
+      {"/path/rec.sh hello", Kind::Command, {"/path/rec.sh", "hello"}, ""},
+      {"\"/path/my tool\"", Kind::Command, {"/path/my tool"}, ""},
+      {"/path/notes.txt", Kind::Document, {}, "/path/notes.txt"},
+      {"\"/path/my notes.txt\"", Kind::Document, {}, "/path/my notes.txt"},
+      {"/path/my notes.txt", Kind::Document, {}, "/path/my notes.txt"},
+      // Not a program, not one existing file: never split into a viewer's options.
+      {"\"a.txt\" --gtk-module=/path/evil.so b.txt", Kind::Address, {},
+       "\"a.txt\" --gtk-module=/path/evil.so b.txt"},
+      {"/path/missing.txt", Kind::Address, {}, "/path/missing.txt"},
+      {"www.example.com", Kind::Address, {}, "www.example.com"},
+      {"http://example.com/a b", Kind::Address, {}, "http://example.com/a b"},
+      {"mytool \"unbalanced", Kind::Address, {}, "mytool \"unbalanced"},
+      {"hello world", Kind::Address, {}, "hello world"},
+  };
+  for (const Case& c : cases) {
+    const util::LaunchChoice choice = util::ClassifyLaunchText(c.text, facts);
+    EXPECT_EQ(choice.kind, c.kind) << c.text;
+    EXPECT_EQ(choice.arguments, c.arguments) << c.text;
+    if (c.kind != Kind::Command) EXPECT_EQ(choice.target, c.target) << c.text;
+  }
+}
+
+TEST(ClassifyLaunchText, TheSystemFindsProgramsOnThePathAndInTheCurrentFolder) {
+  const fs::path dir = fs::temp_directory_path() / ("kxclassify" + std::to_string(getpid()));
+  WriteProgram(dir / "bin/mytool");
+  WriteProgram(dir / "work/run.sh");
+  WriteFile(dir / "work/notes.txt", "text");
+  const fs::path saved = fs::current_path();
+  const EnvironmentGuard guard;
+  setenv("PATH", (dir / "bin").c_str(), 1);
+  fs::current_path(dir / "work");
+  const util::LaunchFacts facts = util::SystemLaunchFacts();
+  const auto mytool = util::ClassifyLaunchText("mytool --flag arg", facts);
+  const auto here = util::ClassifyLaunchText("run.sh", facts);
+  const auto relative = util::ClassifyLaunchText("./run.sh x", facts);
+  const auto notes = util::ClassifyLaunchText("notes.txt", facts);
+  const auto folder = util::ClassifyLaunchText(dir.string(), facts);
+  fs::current_path(saved);
+  EXPECT_EQ(mytool.arguments,
+            (std::vector<std::string>{(dir / "bin/mytool").string(), "--flag", "arg"}));
+  EXPECT_EQ(here.arguments, std::vector<std::string>{(dir / "work/run.sh").string()});
+  EXPECT_EQ(relative.arguments,
+            (std::vector<std::string>{(dir / "work/./run.sh").string(), "x"}));
+  EXPECT_EQ(notes.kind, util::LaunchChoice::Kind::Document);
+  EXPECT_EQ(folder.kind, util::LaunchChoice::Kind::Address) << "a folder is not a file";
+  fs::remove_all(dir);
+}
+
+TEST(JoinCommandLine, SplitsBackIntoTheSameArguments) {
+  const std::vector<std::string> arguments = {"/usr/bin/my tool", "--flag", "it's", "a\"b",
+                                              "$HOME", "x;y", "#not-a-comment", "plain-1.txt"};
+  const std::string line = util::JoinCommandLine(arguments);
+  gint argc = 0;
+  gchar** argv = nullptr;
+  ASSERT_TRUE(g_shell_parse_argv(line.c_str(), &argc, &argv, nullptr)) << line;
+  const std::vector<std::string> back(argv, argv + argc);
+  g_strfreev(argv);
+  EXPECT_EQ(back, arguments) << line;
+  EXPECT_EQ(util::JoinCommandLine({"/bin/tool", "plain-1.txt"}), "/bin/tool plain-1.txt");
+}
 
 TEST(LaunchDeathTest, AssociationsAndLaunchDecisions) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -223,6 +390,36 @@ TEST_F(RunCommandTest, FailuresAreReportedAndNothingStarts) {
     EXPECT_EQ(recorder_.messages[0].text.substr(0, prefix.size()), prefix);
     EXPECT_GT(recorder_.messages[0].text.size(), prefix.size()) << "a reason follows";
   }
+}
+
+TEST_F(RunCommandTest, AProgramThatFailsIsToldWithWhatItWroteAndOneThatSucceedsIsNot) {
+  const fs::path dir = fs::temp_directory_path() / ("kxfails" + std::to_string(getpid()));
+  WriteFile(dir / "fails", "#!/bin/sh\necho 'xdg-settings could not do it' >&2\nexit 2\n");
+  WriteFile(dir / "silent", "#!/bin/sh\nexit 3\n");
+  WriteFile(dir / "works", "#!/bin/sh\necho 'fine' >&2\nexit 0\n");
+  for (const char* name : {"fails", "silent", "works"}) fs::permissions(dir / name, fs::perms::owner_all);
+  const auto run_until_reported = [&](const std::string& program, std::size_t messages) {
+    util::RunProgramReportingFailure(program, "Could not do it");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (recorder_.messages.size() < messages && std::chrono::steady_clock::now() < deadline) {
+      g_main_context_iteration(nullptr, FALSE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  // A program that succeeds says nothing, whatever it writes; it ends before the next one.
+  util::RunProgramReportingFailure(dir / "works", "Could not do it");
+  run_until_reported(dir / "fails", 1);
+  ASSERT_EQ(recorder_.messages.size(), 1u);
+  EXPECT_EQ(recorder_.messages[0].text, "Could not do it\r\nxdg-settings could not do it");
+  run_until_reported(dir / "silent", 2);
+  ASSERT_EQ(recorder_.messages.size(), 2u);
+  EXPECT_EQ(recorder_.messages[1].text,
+            "Could not do it\r\n" + (dir / "silent").string() + " ended with status 3");
+  run_until_reported(dir / "missing", 3);
+  ASSERT_EQ(recorder_.messages.size(), 3u);
+  EXPECT_EQ(recorder_.messages[2].text,
+            "Could not do it\r\n" + (dir / "missing").string() + " is missing");
+  fs::remove_all(dir);
 }
 
 TEST(NewGuidText, IsALowerCaseGuidInBraces) {

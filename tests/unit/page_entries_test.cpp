@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "support/fake_clock.h"
+#include "util_test_helpers.h"
 
 namespace {
 
@@ -184,6 +187,36 @@ TEST_F(PageEntriesTest, FileThatCannotBeOpenedRecordsNothing) {
   EXPECT_EQ(tools::AddFavourite(missing_folder, "http://h.com/", "H", kWhen),
             tools::AppendResult::Failed);
   EXPECT_FALSE(fs::exists(missing_folder));
+}
+
+TEST_F(PageEntriesTest, AnAppendThatRunsOutOfRoomLeavesTheFileAsItWas) {
+  ASSERT_EQ(tools::RecordVisit(history_, "http://a.com/", "A", kWhen), tools::AppendResult::Added);
+  const std::string before = Read(history_);
+  std::string reason;
+  tools::AppendResult result;
+  {
+    // Room for a few more bytes only: the entry would be cut in the middle of its line.
+    const utiltest::FileSizeLimit room(before.size() + 10);
+    result = tools::RecordVisit(history_, "http://b.com/", "B", kWhen, &reason);
+  }
+  EXPECT_EQ(result, tools::AppendResult::Failed);
+  EXPECT_EQ(reason, std::strerror(EFBIG));
+  EXPECT_EQ(Read(history_), before);
+  // The next entry starts a line of its own.
+  ASSERT_EQ(tools::RecordVisit(history_, "http://c.com/", "C", kWhen), tools::AppendResult::Added);
+  EXPECT_EQ(Read(history_), before + Entry("http://c.com/", "C", "http://c.com/"));
+}
+
+TEST_F(PageEntriesTest, ANewPageThatCannotBeWrittenWholeLeavesNothingBehind) {
+  std::string reason;
+  {
+    const utiltest::FileSizeLimit room(20);
+    EXPECT_EQ(tools::AddFavourite(favourites_, "http://a.com/", "A", kWhen, &reason),
+              tools::AppendResult::Failed);
+  }
+  EXPECT_EQ(reason, std::strerror(EFBIG));
+  EXPECT_FALSE(fs::exists(favourites_));
+  EXPECT_TRUE(fs::is_empty(dir_)) << "no temporary file is left";
 }
 
 TEST(IsErrorTitle, KnowsTheFiveErrorPhrases) {

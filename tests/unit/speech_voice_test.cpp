@@ -112,7 +112,12 @@ TEST(MissingSoundDeviceReasonTest, FindsAlsaPlaybackDevicesAndSessionSoundServer
   std::ofstream(dev.Path() / "controlC0");
   std::ofstream(dev.Path() / "pcmC0D0c");  // capture only
   const std::string reason = host::MissingSoundDeviceReason(devDir);
-  EXPECT_NE(reason.find("KXB_SPEECH_WAV"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("no sound card"), std::string::npos) << reason;
+  // The advice to write a file is given once, after the reason, and the text reads as a sentence.
+  const std::string told = host::NoSoundDeviceText(reason);
+  EXPECT_EQ(told.find("KXB_SPEECH_WAV"), told.rfind("KXB_SPEECH_WAV")) << told;
+  EXPECT_EQ(told.find(")."), std::string::npos) << told;
+  EXPECT_EQ(told.rfind(reason + ".\r\nSet KXB_SPEECH_WAV to a file name", 0), 0u) << told;
   EXPECT_NE(host::MissingSoundDeviceReason((dev.Path() / "absent").string()), "");
 
   {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,14 +14,18 @@
 
 #include "support/fake_clock.h"
 #include "support/recording_presenter.h"
+#include "tools/strings_tool.h"
+#include "util/atomic_file.h"
 #include "util/files.h"
 #include "util/paths.h"
+#include "util/text.h"
 #include "util_test_helpers.h"
 
 namespace {
 
 using testsupport::FakeClock;
 using testsupport::RecordingPresenter;
+using utiltest::FileSizeLimit;
 using utiltest::ReadBytes;
 using utiltest::TempDir;
 using utiltest::WriteBytes;
@@ -99,6 +107,25 @@ TEST_F(FilesTest, CreatedFilesAreOwnerOnly) {
   }
 }
 
+TEST_F(FilesTest, DocumentsFollowTheUmaskAndTheProgramsOwnFilesAreOwnerOnly) {
+  for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+    const mode_t old_mask = ::umask(mask);
+    const bool written = util::WriteDocumentFile(dir / "page.htm", "source") &&
+                         util::ReplaceFileAtomically(dir / "saved.html", "page", nullptr,
+                                                     util::FileAccess::UserDocument) &&
+                         util::WriteTextFile(dir / "own.txt", "own");
+    ::umask(old_mask);
+    ASSERT_TRUE(written);
+    for (const auto& [name, expected] : {std::pair<const char*, unsigned>{"page.htm", 0666 & ~mask},
+                                        {"saved.html", 0666 & ~mask},
+                                        {"own.txt", 0600}}) {
+      struct stat status {};
+      ASSERT_EQ(::stat((dir / name).c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 0777, expected) << name << " under umask " << mask;
+    }
+  }
+}
+
 TEST_F(FilesTest, ModesKeepTheirMeaning) {
   const std::string name = dir / "modes.txt";
   EXPECT_EQ(util::OpenFileRetrying(name, "r+b"), nullptr);  // r+b needs an existing file
@@ -170,6 +197,64 @@ TEST_F(FilesTest, CloseFailureGoesToTheLogNotToABox) {
   EXPECT_TRUE(presenter.messages.empty());
   const std::string log = ReadBytes(dir / "vurivuvovu_msgs.log");
   EXPECT_NE(log.find("\r\nCannot Close File Handle\r\n"), std::string::npos) << log;
+}
+
+TEST_F(FilesTest, AWholeRewriteThatRunsOutOfRoomKeepsTheOldFileAndSaysSo) {
+  std::string old_strings, new_strings;
+  for (int n = 1; n <= 300; ++n) {
+    old_strings += "stored string number " + std::to_string(n) + " of the user\r\n";
+    new_strings += "edited string number " + std::to_string(n) + " of the user\r\n";
+  }
+  const std::string strings_file = dir / "browse.txt";
+  ASSERT_TRUE(tools::SaveStrings(strings_file, old_strings));
+  const std::string before = ReadBytes(strings_file);
+  ASSERT_GT(before.size(), 24576u);
+  bool saved = true;
+  {
+    const FileSizeLimit room(24576);
+    saved = tools::SaveStrings(strings_file, new_strings);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadBytes(strings_file), before) << "the old strings are all there";
+  EXPECT_EQ(tools::LoadStrings(strings_file), util::Trim(old_strings));
+  ASSERT_EQ(presenter.messages.size(), 1u);
+  const std::string expected = "Could not Save " + strings_file + "\r\n" + std::strerror(EFBIG);
+  EXPECT_EQ(presenter.messages[0].text, expected);
+  EXPECT_NE(ReadBytes(dir / "vurivuvovu_msgs.log").find("\r\n" + expected + "\r\n"),
+            std::string::npos);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"browse.txt", "vurivuvovu_msgs.log"}))
+      << "no temporary file stays";
+}
+
+TEST_F(FilesTest, AWholeRewriteKeepsALinkAndLeavesDevicesInPlace) {
+  WriteBytes(dir / "real.txt", "old");
+  std::filesystem::create_symlink(dir / "real.txt", dir / "link.txt");
+  ASSERT_TRUE(util::WriteTextFile(dir / "link.txt", "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(ReadBytes(dir / "real.txt"), "new");
+  EXPECT_TRUE(util::WriteTextFile("/dev/null", "nothing"));
+  struct stat status {};
+  ASSERT_EQ(::stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(FilesTest, StaleTemporariesOfAReplacementAreRemoved) {
+  const std::string name = dir / "browse.url";
+  WriteBytes(name, "session");
+  WriteBytes(name + ".a1B2c3", "left by a kill");
+  WriteBytes(name + ".other", "not ours");
+  WriteBytes(dir / "browse.url.toolong", "not ours");
+  EXPECT_EQ(util::RemoveStaleTemporaries(name), 1);
+  EXPECT_FALSE(std::filesystem::exists(name + ".a1B2c3"));
+  EXPECT_TRUE(std::filesystem::exists(name + ".other"));
+  EXPECT_TRUE(std::filesystem::exists(name + ".toolong"));
+  EXPECT_EQ(ReadBytes(name), "session");
 }
 
 TEST_F(FilesTest, CloseOfNothingIsFine) { EXPECT_EQ(util::CloseFileRetrying(nullptr), 0); }

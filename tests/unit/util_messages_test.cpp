@@ -44,29 +44,54 @@ TEST_F(MessagesTest, ReportIsTrimmedAndCaptionedWithTheTitle) {
   util::SetApplicationTitle("VE Dadad Uduzovu");
 }
 
+TEST_F(MessagesTest, AFailureThatRepeatsIsShownOnceAndLoggedEveryTime) {
+  const std::string key = dir / "history.html";
+  for (int n = 0; n < 3; ++n) util::ReportMessageOnce(key, "Could not Save history\r\nRead-only");
+  util::ReportMessageOnce(dir / "favourites.html", "Could not Save favourites\r\nRead-only");
+  ASSERT_EQ(presenter.messages.size(), 2u);
+  EXPECT_EQ(presenter.messages[0].text, "Could not Save history\r\nRead-only");
+  EXPECT_EQ(presenter.messages[1].text, "Could not Save favourites\r\nRead-only");
+  const std::string log = ReadBytes(dir / "vurivuvovu_msgs.log");
+  std::size_t entries = 0;
+  for (std::size_t at = 0; (at = log.find("Could not Save history", at)) != std::string::npos; ++at) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3u);
+}
+
 TEST_F(MessagesTest, QuestionsAndConfirmations) {
   struct Case {
     std::string text;
     QuestionKind kind;
     std::string body, sound;
+    std::string caption = "";  // given to AskQuestion
+    std::string shown_caption = "Confirm";
   };
   const std::vector<Case> cases = {
       {"Retry", QuestionKind::Question, "BROWSE\r\n\r\nRetry ?", "dialog-question"},
-      {"@Start again", QuestionKind::Confirmation, "BROWSE\r\n\r\nStart again", "dialog-information"},
+      {"@Start again", QuestionKind::Confirmation, "BROWSE\r\n\r\nStart again",
+       "dialog-information", "", "Information"},
       {"", QuestionKind::Question, "BROWSE\r\n\r\n ?", "dialog-question"},
+      // A question that already ends in "?" gets no second one.
+      {"Do you want to replace it?", QuestionKind::Question,
+       "BROWSE\r\n\r\nDo you want to replace it?", "dialog-question"},
+      {"Speak failed.\r\nNo sound\r\n\r\nContinue?", QuestionKind::Question,
+       "BROWSE\r\n\r\nSpeak failed.\r\nNo sound\r\n\r\nContinue?", "dialog-question",
+       "HRCHECK: Speak", "HRCHECK: Speak"},
   };
   for (const Case& c : cases) {
     presenter.questions.clear();
     presenter.sounds.clear();
     presenter.QueueAnswers({true});
-    EXPECT_TRUE(util::AskQuestion(c.text));
+    EXPECT_TRUE(util::AskQuestion(c.text, c.caption));
     ASSERT_EQ(presenter.questions.size(), 1u);
     EXPECT_EQ(presenter.questions[0].kind, c.kind);
     EXPECT_EQ(presenter.questions[0].body, c.body);
+    EXPECT_EQ(presenter.questions[0].caption, c.shown_caption);
     EXPECT_EQ(presenter.sounds, std::vector<std::string>{c.sound});
   }
   EXPECT_FALSE(util::AskQuestion("Again"));  // nothing queued: No
-  EXPECT_EQ(presenter.front_requests, 4);
+  EXPECT_EQ(presenter.front_requests, 6);
 }
 
 TEST_F(MessagesTest, SomeProgramsAskSilently) {

@@ -51,7 +51,9 @@ TEST_F(PathsTest, RedirectFileNamesAnotherFolder) {
   const Case cases[] = {
       {dir / "apps", dir / "apps/"},           // no trailing slash: one is added
       {dir / "apps/", dir / "apps/"},          // trailing slash kept
-      {dir / "apps\n", dir / "apps\n/"},       // a line break is part of the name
+      {dir / "apps\n", dir / "apps/"},         // the first line, without its line end
+      {dir / "apps\r\nsecond line\r\n", dir / "apps/"},
+      {dir / "apps/\r", dir / "apps/"},
       {dir / "apps/./x/..", dir / "apps/"},    // the folder is normalised
   };
   std::filesystem::create_directory(dir / "bin");
@@ -64,6 +66,27 @@ TEST_F(PathsTest, RedirectFileNamesAnotherFolder) {
   util::SetExecutablePathForTesting(dir / "bin/browse");
   WriteBytes(dir / "bin/redirect_exes.txt", dir / "apps");
   EXPECT_EQ(util::ProgramPath(), dir / "apps/browse");
+}
+
+// Runs in a fresh process, where no message box exists yet when the redirect is read.
+[[noreturn]] void ReadUnreadableRedirectBeforeAnyBox(const std::string& dir) {
+  util::SetExecutablePathForTesting(dir + "bin/browse");
+  util::LibraryStartup();  // reports the unreadable redirect file; no presenter yet
+  testsupport::RecordingPresenter presenter;  // the first box presenter of the run
+  const bool shown = presenter.messages.size() == 1 &&
+                     presenter.messages[0].text.rfind(
+                         "Could not Open " + dir + "bin/redirect_exes.txt\r\n", 0) == 0;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  std::_Exit(shown ? 0 : 1);
+}
+
+TEST(PathsStartUpDeathTest, AnUnreadableRedirectFileIsShownOnceBoxesExist) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const TempDir dir;
+  std::filesystem::create_directories(dir / "bin/redirect_exes.txt/");  // a folder: unreadable
+  WriteBytes(dir / "bin/redirect_exes.txt/x", "so that it has a size");
+  EXPECT_EXIT(ReadUnreadableRedirectBeforeAnyBox(dir.path()), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PathsTest, RedirectIsReadOncePerRun) {

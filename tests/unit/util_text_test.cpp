@@ -213,6 +213,9 @@ TEST(LegacyTextTest, Utf8StaysAndWindows1252IsConverted) {
   EXPECT_EQ(util::ToUtf8FromLegacy("caf\xC3\xA9 \xC2\xB7"), "caf\xC3\xA9 \xC2\xB7");
   EXPECT_EQ(util::ToUtf8FromLegacy("caf\xE9 \xB7 \x80"), "caf\xC3\xA9 \xC2\xB7 \xE2\x82\xAC");
   EXPECT_EQ(util::ToUtf8FromLegacy(std::string("a\0\xC3\xA9", 4)), std::string("a\0\xC3\xA9", 4));
+  // A stray byte changes only itself.
+  EXPECT_EQ(util::ToUtf8FromLegacy("caf\xC3\xA9\r\nbad \xE9\r\n\xC2\xB7"),
+            "caf\xC3\xA9\r\nbad \xC3\xA9\r\n\xC2\xB7");
 }
 
 TEST(GroupedDigitsTest, Table) {
