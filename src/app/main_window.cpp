@@ -439,7 +439,7 @@ void MainWindow::RunStartup() {
   const std::string session_text = util::ReadTextFile(session_file_);
   std::string start = StartAddressFromCommandLine(session_text);
   first_page_ = start;
-  if (!IsUnattendedRequest(start)) ObtainVoices();  // nothing speaks in an unattended run
+  if (!IsUnattendedRequest(start)) read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
   if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(strings_file_)) {
     CreateStringsFile(start);
   }

@@ -24,6 +24,7 @@
 #include "app/animation.h"
 #include "app/downloads.h"
 #include "app/key_filter.h"
+#include "app/read_aloud.h"
 #include "app/site_lists.h"
 #include "app/slot_array.h"
 #include "app/tab.h"
@@ -104,10 +105,10 @@ class MainWindow : public Gtk::Window {
   bool StringsBusy() const { return strings_busy_; }  // a pick-and-type run is in progress
   const std::string& LastPhrase() const { return last_phrase_; }
   FindBar* PageFindBar() const { return find_bar_; }  // made on first use
-  host::SpeechVoice& Voice() { return voice_; }
-  const std::vector<host::VoiceInfo>& Voices() const { return voices_; }
-  int VoiceIndex() const { return voice_index_; }
-  const std::string& SpeechStartFailure() const { return speech_start_failure_; }
+  host::SpeechVoice& Voice() { return read_aloud_.Voice(); }
+  const std::vector<host::VoiceInfo>& Voices() const { return read_aloud_.Voices(); }
+  int VoiceIndex() const { return read_aloud_.VoiceIndex(); }
+  const std::string& SpeechStartFailure() const { return read_aloud_.StartFailure(); }
 
   // Questions the window asks, replaceable (the program's dialogs otherwise): caption, prompt,
   // value in and out, true when confirmed.
@@ -135,8 +136,6 @@ class MainWindow : public Gtk::Window {
   void RunStartup();
   // Keeps the strings pick list over the right half of the page.
   void FitPickListToPage();
-  // Start-up step: the installed voices (read_aloud.cpp).
-  void ObtainVoices();
   // Start-up step: a snapshot "{…}" or print "[…]" request in the start address; replaces it by
   // the page's address and returns true when there is one (unattended.cpp).
   bool ReadUnattendedRequest(std::string& start);
@@ -301,7 +300,6 @@ class MainWindow : public Gtk::Window {
   void ShowStatus(const std::string& text);
 
  private:
-  bool SpeechReady();
   void BuildTopBar();
   void BuildPageArea();
   void ConnectTab(Tab& tab);
@@ -361,10 +359,7 @@ class MainWindow : public Gtk::Window {
   std::string last_phrase_;
   TextQuestion prompt_for_phrase_;
   FindBar* find_bar_ = nullptr;  // lives in the bottom bars
-  host::SpeechVoice voice_;
-  std::vector<host::VoiceInfo> voices_;
-  int voice_index_ = 0;
-  std::string speech_start_failure_;  // why the engine did not start, "" when it did
+  ReadAloudTool read_aloud_;
   Downloads downloads_{*this, [this](const std::string& text) { ShowStatus(text); }};
 };
 

@@ -1,4 +1,5 @@
-// MainWindow: reading the selection aloud, and the choice of voice.
+#include "app/read_aloud.h"
+
 #include "app/main_window.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -19,14 +20,13 @@ bool ContinueAfterSpeechFailure(const host::SpeechFailure& failure) {
 
 }  // namespace
 
-void MainWindow::ObtainVoices() {
+void ReadAloudTool::ObtainVoices() {
   host::SpeechFailure failure;
   if (!voice_.Initialise(&failure)) {
-    // The program goes on without speech; reading aloud says why.
-    speech_start_failure_ = failure.reason;
+    start_failure_ = failure.reason;
     return;
   }
-  speech_start_failure_.clear();
+  start_failure_.clear();
   if (!voice_.GetVoices(&failure)) {
     ContinueAfterSpeechFailure(failure);
     return;
@@ -34,12 +34,11 @@ void MainWindow::ObtainVoices() {
   voices_ = voice_.Voices();
 }
 
-// The engine, connected now if it was not at start-up; false after telling the user why not.
-bool MainWindow::SpeechReady() {
+bool ReadAloudTool::EngineReady() {
   if (voice_.Initialised()) return true;
   host::SpeechFailure failure;
   if (voice_.Initialise(&failure)) {
-    speech_start_failure_.clear();
+    start_failure_.clear();
     if (voice_.GetVoices(&failure)) voices_ = voice_.Voices();
     return true;
   }
@@ -48,8 +47,8 @@ bool MainWindow::SpeechReady() {
   return false;
 }
 
-void MainWindow::ReadAloud() {
-  if (!SpeechReady()) return;
+bool ReadAloudTool::ReadyToSpeak() {
+  if (!EngineReady()) return false;
   if (voice_.WavFile().empty()) {
     // The engine would report success and play nothing.
     const std::string missing = host::MissingSoundDeviceReason();
@@ -57,11 +56,13 @@ void MainWindow::ReadAloud() {
       util::ReportMessage("Cannot read aloud: there is no sound device (" + missing + ").\r\nSet " +
                           host::kSpeechWavVariable +
                           " to a file name to have the speech written to that file instead.");
-      return;
+      return false;
     }
   }
-  const std::string phrase = GetPhrase("Say");
-  if (phrase.empty()) return;
+  return true;
+}
+
+void ReadAloudTool::Say(const std::string& phrase) {
   const int group_length = 5 + util::NextRandom() % 20;
   const int pitch = 8 - util::NextRandom() % 16;
   host::SpeechFailure failure;
@@ -70,8 +71,8 @@ void MainWindow::ReadAloud() {
   }
 }
 
-void MainWindow::NextVoice() {
-  if (!SpeechReady()) return;
+void ReadAloudTool::NextVoice() {
+  if (!EngineReady()) return;
   host::SpeechFailure failure;
   int count = 0;
   if (!voice_.Count(&count, &failure)) {
@@ -87,5 +88,13 @@ void MainWindow::NextVoice() {
   }
   voice_.SetVoice(voice);
 }
+
+void MainWindow::ReadAloud() {
+  if (!read_aloud_.ReadyToSpeak()) return;
+  const std::string phrase = GetPhrase("Say");
+  if (!phrase.empty()) read_aloud_.Say(phrase);
+}
+
+void MainWindow::NextVoice() { read_aloud_.NextVoice(); }
 
 }  // namespace app
