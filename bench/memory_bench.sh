@@ -1,5 +1,8 @@
 #!/bin/bash
-# Memory: summed resident memory (and proportional memory) of the whole process tree with 1 page, 10 pages in 10 tabs, and 100 tabs restored from a session but not yet visited, against surf and GNOME Web.
+# Memory: summed resident memory (and proportional memory) of the whole process tree with 1 page,
+# 10 pages in 10 tabs, and 100 tabs restored from a session but not yet visited, against surf and
+# GNOME Web. Every program runs in the engine's default (composited) mode; kxbrowser is measured
+# with compositing off as well.
 set -u
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,7 +40,8 @@ measure_and_end() {
   sleep 1
   kill -KILL -- "-$group" 2>/dev/null
   wait "$group" 2>/dev/null
-  echo "${figures:-0 0 0}" | awk '{print $1, $2}'
+  # No figures is a failure the caller refuses, never a zero sorted in with the others.
+  echo "${figures:-none none none}" | awk '{print $1, $2}'
 }
 
 kx_folder() {
@@ -92,21 +96,40 @@ epiphany_ten() {
   epiphany_run "Medium" "${urls[@]}"
 }
 
+# Adds one run's "RSS PSS" to the arrays named $2 and $3; $1 says what ran.
+take() {
+  local what=$1 rss_array=$2 pss_array=$3 r p
+  read -r r p
+  add_figure "$rss_array" "$what (RSS)" "$r"
+  add_figure "$pss_array" "$what (PSS)" "$p"
+}
+
+# kxbrowser also runs with compositing off (WEBKIT_DISABLE_COMPOSITING_MODE=1), the mode that
+# saves memory, so that both modes are reported; the peers always run in the default mode.
+flat() { WEBKIT_DISABLE_COMPOSITING_MODE=1 "$@"; }
+
 declare -a kx1r kx1p kx10r kx10p kx100r kx100p surf1r surf1p epi1r epi1p epi10r epi10p
+declare -a kxf1r kxf1p kxf10r kxf10p
 for i in $(seq 1 "$runs"); do
-  read -r r p < <(kx_one); kx1r+=("$r"); kx1p+=("$p")
-  read -r r p < <(surf_one); surf1r+=("$r"); surf1p+=("$p")
-  read -r r p < <(epiphany_one); epi1r+=("$r"); epi1p+=("$p")
-  read -r r p < <(kx_ten); kx10r+=("$r"); kx10p+=("$p")
-  read -r r p < <(epiphany_ten); epi10r+=("$r"); epi10p+=("$p")
-  read -r r p < <(kx_restored); kx100r+=("$r"); kx100p+=("$p")
+  take "kxbrowser, 1 page" kx1r kx1p < <(kx_one)
+  take "kxbrowser without compositing, 1 page" kxf1r kxf1p < <(flat kx_one)
+  take "surf, 1 page" surf1r surf1p < <(surf_one)
+  take "GNOME Web, 1 page" epi1r epi1p < <(epiphany_one)
+  take "kxbrowser, 10 pages" kx10r kx10p < <(kx_ten)
+  take "kxbrowser without compositing, 10 pages" kxf10r kxf10p < <(flat kx_ten)
+  take "GNOME Web, 10 pages" epi10r epi10p < <(epiphany_ten)
+  take "kxbrowser, 100 restored tabs" kx100r kx100p < <(kx_restored)
 done
 mb() { median "$@" | awk '{printf "%.0f", $1 / 1024}'; }
-row "RSS, 1 page" "$(mb "${kx1r[@]}")" "surf" "$(mb "${surf1r[@]}")" "MB" "<= surf"
-row "RSS, 1 page" "$(mb "${kx1r[@]}")" "GNOME Web" "$(mb "${epi1r[@]}")" "MB" "-"
-row "PSS, 1 page" "$(mb "${kx1p[@]}")" "surf" "$(mb "${surf1p[@]}")" "MB" "-"
-row "PSS, 1 page" "$(mb "${kx1p[@]}")" "GNOME Web" "$(mb "${epi1p[@]}")" "MB" "-"
-row "RSS, 10 pages in 10 tabs" "$(mb "${kx10r[@]}")" "GNOME Web" "$(mb "${epi10r[@]}")" "MB" "<= 0.8x GNOME Web"
-row "PSS, 10 pages in 10 tabs" "$(mb "${kx10p[@]}")" "GNOME Web" "$(mb "${epi10p[@]}")" "MB" "-"
-row "RSS, 100 restored tabs" "$(mb "${kx100r[@]}")" "kxbrowser, 1 page" "$(mb "${kx1r[@]}")" "MB" "< 1.10x 1 page"
-row "PSS, 100 restored tabs" "$(mb "${kx100p[@]}")" "kxbrowser, 1 page" "$(mb "${kx1p[@]}")" "MB" "-"
+row "RSS, 1 page" "$(mb "${kx1r[@]}")" "surf" "$(mb "${surf1r[@]}")" "MB" 1.0
+row "RSS, 1 page" "$(mb "${kx1r[@]}")" "GNOME Web" "$(mb "${epi1r[@]}")" "MB" -
+row "PSS, 1 page" "$(mb "${kx1p[@]}")" "surf" "$(mb "${surf1p[@]}")" "MB" -
+row "PSS, 1 page" "$(mb "${kx1p[@]}")" "GNOME Web" "$(mb "${epi1p[@]}")" "MB" -
+row "RSS, 1 page, compositing off" "$(mb "${kxf1r[@]}")" "surf (composited)" "$(mb "${surf1r[@]}")" "MB" -
+row "PSS, 1 page, compositing off" "$(mb "${kxf1p[@]}")" "surf (composited)" "$(mb "${surf1p[@]}")" "MB" -
+row "RSS, 10 pages in 10 tabs" "$(mb "${kx10r[@]}")" "GNOME Web" "$(mb "${epi10r[@]}")" "MB" 0.8
+row "PSS, 10 pages in 10 tabs" "$(mb "${kx10p[@]}")" "GNOME Web" "$(mb "${epi10p[@]}")" "MB" -
+row "RSS, 10 pages, compositing off" "$(mb "${kxf10r[@]}")" "GNOME Web (composited)" "$(mb "${epi10r[@]}")" "MB" -
+row "PSS, 10 pages, compositing off" "$(mb "${kxf10p[@]}")" "GNOME Web (composited)" "$(mb "${epi10p[@]}")" "MB" -
+row "RSS, 100 restored tabs" "$(mb "${kx100r[@]}")" "kxbrowser, 1 page" "$(mb "${kx1r[@]}")" "MB" 1.10
+row "PSS, 100 restored tabs" "$(mb "${kx100p[@]}")" "kxbrowser, 1 page" "$(mb "${kx1p[@]}")" "MB" -
