@@ -83,6 +83,8 @@ namespace {
 
 // Pictures larger than this many pixels (2 GiB of memory) are refused rather than attempted.
 constexpr long long kMaxSnapshotPixels = 512LL * 1024 * 1024;
+// The engine draws at most this many pixels across (the side limit of an image surface).
+constexpr int kMaxDrawnWidth = 32767;
 
 }  // namespace
 
@@ -121,17 +123,35 @@ bool TForm1::TakeSnapshot(std::string* error) {
     return fail("The image area " + std::to_string(SnapshotWidth) + " x " +
                 std::to_string(SnapshotHeight) + " is too large");
   }
-  // The page is laid out at the snapshot's width; pixels beyond the page stay white.
+  const std::string problem = tools::ImageSizeProblem(tools::ImageFileKindForName(SnapshotFile),
+                                                      SnapshotWidth, SnapshotHeight);
+  if (!problem.empty()) return fail(problem);
+  if (SnapshotWidth > kMaxDrawnWidth) {
+    return fail("The image area " + std::to_string(SnapshotWidth) + " x " +
+                std::to_string(SnapshotHeight) + " is wider than the " +
+                std::to_string(kMaxDrawnWidth) + " pixels a page can be drawn at");
+  }
+  // The page is laid out at the snapshot's width; pixels beyond the page stay white. The picture
+  // goes into the file band by band as it is drawn, never whole in memory. It is opaque: the
+  // engine draws the page over the view's opaque background.
   SizeBrowserForSnapshot();
-  tools::Image image(SnapshotWidth, SnapshotHeight, tools::PixelFormat::ARGB32);
   StyleBodyForSnapshot(false);
-  const bool drawn = CurrentBrowser->DrawPage(SnapshotLeft, SnapshotTop, SnapshotWidth,
-                                              SnapshotHeight, image.Row(0), image.Stride());
+  tools::ImageFileWriter writer;
   std::string why;
-  const bool saved = drawn && tools::SaveImageByName(image, SnapshotFile, &why);
+  const bool opened = writer.Open(SnapshotFile, SnapshotWidth, SnapshotHeight, true, &why);
+  bool written = true;
+  const bool drawn =
+      opened && CurrentBrowser->DrawPageInBands(
+                    SnapshotLeft, SnapshotTop, SnapshotWidth, SnapshotHeight,
+                    [&](const std::uint32_t* pixels, int stride, int rows) {
+                      written = writer.WriteRows(pixels, static_cast<std::size_t>(stride), rows,
+                                                 tools::PixelFormat::ARGB32, &why);
+                      return written;
+                    });
+  const bool saved = drawn && writer.Finish(&why);
   CurrentBrowser->RestoreLayout();
   StyleBodyForSnapshot(true);
-  if (!drawn) return fail("The page could not be drawn");
+  if (opened && written && !drawn) return fail("The page could not be drawn");
   if (!saved) return fail("Could not save " + SnapshotFile + "\r\n" + why);
   return true;
 }
