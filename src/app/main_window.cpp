@@ -6,6 +6,8 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
 
+#include <sigc++/adaptors/track_obj.h>
+
 #include <algorithm>
 
 #include "app/command_line.h"
@@ -57,6 +59,7 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
       Edit1(true),
       factory_(std::move(factory)),
       args_(std::move(args)),
+      unattended_run_(!args_.empty() && IsUnattendedRequest(CommandLineAddress(args_))),
       layout_(Gtk::ORIENTATION_VERTICAL),
       top_row_(Gtk::ORIENTATION_HORIZONTAL),
       button_row_(Gtk::ORIENTATION_HORIZONTAL) {
@@ -92,6 +95,11 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   resize(size.width, size.height);
   move(screen.get_x() + (screen.get_width() - size.width) / 2,
        screen.get_y() + (screen.get_height() - size.height) / 2);
+  if (unattended_run_) {
+    // Not on screen, the window is laid out by nobody else: now, and whenever a tab is shown.
+    for (int n = 1; n <= kSlotCount; ++n) TabSheet[n].signal_show().connect([this] { LayOutOffScreen(); }, true);
+    LayOutOffScreen();
+  }
 
   signal_delete_event().connect([this](GdkEventAny*) { return !FormCloseQuery(); });
   signal_key_press_event().connect(
@@ -120,11 +128,32 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
   Timer[5].OnTimer = [this] { Timer5Timer(); };
   Timer[6].SetInterval(500);
   Timer[6].OnTimer = [this] { Timer6Timer(); };
-  Timer[5].Start();
+  // The deferred start-up waits 200 ms for the window to settle on screen; an unattended run
+  // shows no window and starts at once.
+  if (unattended_run_) {
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &TForm1::Timer5Timer));
+  } else {
+    Timer[5].Start();
+    // The first slot's page is made while the window waits, so that its load starts warm.
+    Glib::signal_idle().connect_once(
+        sigc::track_obj([this] { CppWebBrowser(1).Prepare(); }, *this));
+  }
 
   ConnectStringsTool();
   ConnectLookupButtons();
   ConnectPageTools();
+}
+
+void TForm1::on_map() {
+  if (unattended_run_) return;  // laid out and realized, never on screen
+  Gtk::Window::on_map();
+}
+
+void TForm1::LayOutOffScreen() {
+  int width = 0, height = 0;
+  get_size(width, height);  // the size asked for: no display answers for a window not shown
+  Gtk::Allocation allocation(0, 0, width, height);
+  size_allocate(allocation);
 }
 
 void TForm1::SetWindowIcon() {

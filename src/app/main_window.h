@@ -295,9 +295,15 @@ class TForm1 : public Gtk::Window {
   void ApplyCommandLine(const std::string& start);
   std::string StartAddressFromCommandLine(const std::string& session_text) const;
   void RestoreSession(const std::string& session_text, const std::string& start, bool& matched);
+  // An unattended run lays its widgets out as usual but never maps the window on screen: the
+  // window takes the size it asks for whenever its layout changes, as it does on screen.
+  void on_map() override;
+  void LayOutOffScreen();
 
   host::BrowserFactory factory_;
   std::vector<std::string> args_;
+  // A snapshot or print request runs unattended: no waits nobody watches and no window on screen.
+  const bool unattended_run_;
   SlotArray<std::unique_ptr<host::BrowserControl>> browsers_;
   Gtk::Box layout_;
   Gtk::Box top_row_, button_row_;

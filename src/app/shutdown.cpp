@@ -39,7 +39,9 @@ bool TForm1::FormCloseQuery() {
   PlayAnimation("rolly");
   unmaximize();
   deiconify();
-  util::WaitWithMessages(kClosePauseMs);
+  // The pauses let the un-maximise settle and the closing clip play: nobody watches an
+  // unattended run.
+  if (!unattended_run_) util::WaitWithMessages(kClosePauseMs);
   // Slot 1's page on display, quietly: making it current must not load a restored page now.
   if (SlotShown(1)) {
     switching_pages_ = true;
@@ -53,7 +55,7 @@ bool TForm1::FormCloseQuery() {
       util::ReportMessage("Could not Open " + SessionFile + "\r\n" + error);
     }
   }
-  util::WaitWithMessages(kClosePauseMs);
+  if (!unattended_run_) util::WaitWithMessages(kClosePauseMs);
   return true;
 }
 

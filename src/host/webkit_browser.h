@@ -46,7 +46,8 @@ class WebKitBrowser : public BrowserControl {
   bool PrintPage(const std::string& printer, std::string& error) override;
   bool SavePage(const std::string& file, bool complete, std::string& error) override;
   std::optional<std::string> PageSource() override;  // webkit_save.cpp
-  void WatchLoadErrors() override;                    // webkit_load_errors.cpp
+  void WatchLoadErrors() override;
+  void Prepare() override { View(); }                    // webkit_load_errors.cpp
   std::string LoadError() const override;
   int DownloadsInProgress() const override;  // webkit_downloads.cpp
   void CancelDownloads() override;
