@@ -29,8 +29,9 @@ int main(int argc, char* argv[]) {
     std::cout << app::VersionText();
     return 0;
   }
-  // Software rendering without compositing needs less memory and is as fast on a desktop page.
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  // The engine runs in its default (composited) mode: with compositing off, about one start in
+  // five stalled for half a second before the first load began. WEBKIT_DISABLE_COMPOSITING_MODE=1
+  // in the environment still turns it off, for less memory.
   util::LibraryStartup();
 
   // A browser already running from this folder opens the address itself.

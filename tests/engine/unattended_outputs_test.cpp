@@ -1,5 +1,5 @@
 // An unattended snapshot run writes exactly what the program has always written (the image's
-// pixels, the session and history files byte for byte), and never puts a window on screen.
+// pixels, the session and history files byte for byte), and never maps a window on the screen.
 // The expected files in data/unattended were written by the program before unattended runs
 // stopped waiting for a window nobody watches; the folder and the visit's time are placeholders.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -45,7 +46,8 @@ std::string Normalised(const std::string& file, const std::string& folder) {
   return std::regex_replace(text, when, "@WHEN@");
 }
 
-// Counts the top-level windows mapped on the display from construction on.
+// Counts the top-level windows mapped on the screen from construction on. The engine maps a
+// 1 x 1 window of its own outside the screen for composited drawing: that one is on no screen.
 class MapWatch {
  public:
   MapWatch() : display_(XOpenDisplay(nullptr), &XCloseDisplay) {
@@ -54,19 +56,37 @@ class MapWatch {
     XSync(display_.get(), False);
   }
   bool Watching() const { return display_ != nullptr; }
-  int Maps() {
+  int MapsOnScreen() {
     XSync(display_.get(), False);
+    const int screen_width = DisplayWidth(display_.get(), DefaultScreen(display_.get()));
+    const int screen_height = DisplayHeight(display_.get(), DefaultScreen(display_.get()));
     int maps = 0;
     while (XPending(display_.get()) > 0) {
       XEvent event;
       XNextEvent(display_.get(), &event);
-      if (event.type == MapNotify) ++maps;
+      if (event.type == CreateNotify) {
+        const XCreateWindowEvent& e = event.xcreatewindow;
+        places_[e.window] = {e.x, e.y, e.width, e.height};
+      } else if (event.type == ConfigureNotify) {
+        const XConfigureEvent& e = event.xconfigure;
+        places_[e.window] = {e.x, e.y, e.width, e.height};
+      } else if (event.type == MapNotify) {
+        const Place at = places_[event.xmap.window];
+        if (at.x < screen_width && at.y < screen_height && at.x + at.width > 0 &&
+            at.y + at.height > 0) {
+          ++maps;
+        }
+      }
     }
     return maps;
   }
 
  private:
+  struct Place {
+    int x = 0, y = 0, width = 1, height = 1;  // unknown: counted as on screen
+  };
   std::unique_ptr<Display, decltype(&XCloseDisplay)> display_;
+  std::map<Window, Place> places_;
 };
 
 TEST(UnattendedOutputs, SameImageSessionAndHistoryAsAlwaysAndNoWindowOnScreen) {
@@ -90,7 +110,7 @@ TEST(UnattendedOutputs, SameImageSessionAndHistoryAsAlwaysAndNoWindowOnScreen) {
     ASSERT_TRUE(watch.Watching());
     testsupport::ProgramRun program(folder, {request});
     ASSERT_EQ(program.WaitForExit(120000), 0) << utiltest::ReadBytes(program.stderr_path());
-    EXPECT_EQ(watch.Maps(), 0) << "a window was mapped";
+    EXPECT_EQ(watch.MapsOnScreen(), 0) << "a window was mapped on screen";
 
     const std::string expected_image = kData + c.name + "." + c.image;
     if (std::string(c.image).ends_with(".png")) {
