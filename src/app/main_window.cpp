@@ -97,7 +97,9 @@ TForm1::TForm1(host::BrowserFactory factory, std::vector<std::string> args)
        screen.get_y() + (screen.get_height() - size.height) / 2);
   if (unattended_run_) {
     // Not on screen, the window is laid out by nobody else: now, and whenever a tab is shown.
-    for (int n = 1; n <= kSlotCount; ++n) TabSheet[n].signal_show().connect([this] { LayOutOffScreen(); }, true);
+    for (int n = 1; n <= kSlotCount; ++n) {
+      TabSheet[n].signal_show().connect([this] { LayOutOffScreen(); }, true);
+    }
     LayOutOffScreen();
   }
 
