@@ -1,9 +1,12 @@
 # Shared by the bench scripts (sourced, not run): the virtual display, peers, pages, medians and
 # the table rows.
 
-# Every program runs in the engine's default mode unless a script says otherwise, whatever the
-# calling shell has set.
+# The engine's compositing mode is chosen by each script for every program alike (kxbrowser's
+# window turns compositing off for itself, its unattended runs keep the default), never by the
+# calling shell. off/on run a command with compositing off or on.
 unset WEBKIT_DISABLE_COMPOSITING_MODE
+off() { WEBKIT_DISABLE_COMPOSITING_MODE=1 "$@"; }
+on() { WEBKIT_DISABLE_COMPOSITING_MODE=0 "$@"; }
 
 BENCH_WIDTH=1280
 BENCH_HEIGHT=1024

@@ -1,8 +1,7 @@
 #!/bin/bash
 # Memory: summed resident memory (and proportional memory) of the whole process tree with 1 page,
 # 10 pages in 10 tabs, and 100 tabs restored from a session but not yet visited, against surf and
-# GNOME Web. Every program runs in the engine's default (composited) mode; kxbrowser is measured
-# with compositing off as well.
+# GNOME Web, each in both of the engine's modes (compositing off and on).
 set -u
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -104,32 +103,34 @@ take() {
   add_figure "$pss_array" "$what (PSS)" "$p"
 }
 
-# kxbrowser also runs with compositing off (WEBKIT_DISABLE_COMPOSITING_MODE=1), the mode that
-# saves memory, so that both modes are reported; the peers always run in the default mode.
-flat() { WEBKIT_DISABLE_COMPOSITING_MODE=1 "$@"; }
-
+# Every program runs in both modes of the engine: compositing off (kxbrowser's window's own
+# choice) and on (the engine's default), and is compared with the peers in the same mode.
 declare -a kx1r kx1p kx10r kx10p kx100r kx100p surf1r surf1p epi1r epi1p epi10r epi10p
-declare -a kxf1r kxf1p kxf10r kxf10p
+declare -a ckx1r ckx1p ckx10r ckx10p csurf1r csurf1p cepi1r cepi1p cepi10r cepi10p
 for i in $(seq 1 "$runs"); do
-  take "kxbrowser, 1 page" kx1r kx1p < <(kx_one)
-  take "kxbrowser without compositing, 1 page" kxf1r kxf1p < <(flat kx_one)
-  take "surf, 1 page" surf1r surf1p < <(surf_one)
-  take "GNOME Web, 1 page" epi1r epi1p < <(epiphany_one)
-  take "kxbrowser, 10 pages" kx10r kx10p < <(kx_ten)
-  take "kxbrowser without compositing, 10 pages" kxf10r kxf10p < <(flat kx_ten)
-  take "GNOME Web, 10 pages" epi10r epi10p < <(epiphany_ten)
-  take "kxbrowser, 100 restored tabs" kx100r kx100p < <(kx_restored)
+  take "kxbrowser, 1 page" kx1r kx1p < <(off kx_one)
+  take "kxbrowser composited, 1 page" ckx1r ckx1p < <(on kx_one)
+  take "surf, 1 page" surf1r surf1p < <(off surf_one)
+  take "surf composited, 1 page" csurf1r csurf1p < <(on surf_one)
+  take "GNOME Web, 1 page" epi1r epi1p < <(off epiphany_one)
+  take "GNOME Web composited, 1 page" cepi1r cepi1p < <(on epiphany_one)
+  take "kxbrowser, 10 pages" kx10r kx10p < <(off kx_ten)
+  take "kxbrowser composited, 10 pages" ckx10r ckx10p < <(on kx_ten)
+  take "GNOME Web, 10 pages" epi10r epi10p < <(off epiphany_ten)
+  take "GNOME Web composited, 10 pages" cepi10r cepi10p < <(on epiphany_ten)
+  take "kxbrowser, 100 restored tabs" kx100r kx100p < <(off kx_restored)
 done
 mb() { median "$@" | awk '{printf "%.0f", $1 / 1024}'; }
 row "RSS, 1 page" "$(mb "${kx1r[@]}")" "surf" "$(mb "${surf1r[@]}")" "MB" 1.0
 row "RSS, 1 page" "$(mb "${kx1r[@]}")" "GNOME Web" "$(mb "${epi1r[@]}")" "MB" -
 row "PSS, 1 page" "$(mb "${kx1p[@]}")" "surf" "$(mb "${surf1p[@]}")" "MB" -
 row "PSS, 1 page" "$(mb "${kx1p[@]}")" "GNOME Web" "$(mb "${epi1p[@]}")" "MB" -
-row "RSS, 1 page, compositing off" "$(mb "${kxf1r[@]}")" "surf (composited)" "$(mb "${surf1r[@]}")" "MB" -
-row "PSS, 1 page, compositing off" "$(mb "${kxf1p[@]}")" "surf (composited)" "$(mb "${surf1p[@]}")" "MB" -
 row "RSS, 10 pages in 10 tabs" "$(mb "${kx10r[@]}")" "GNOME Web" "$(mb "${epi10r[@]}")" "MB" 0.8
 row "PSS, 10 pages in 10 tabs" "$(mb "${kx10p[@]}")" "GNOME Web" "$(mb "${epi10p[@]}")" "MB" -
-row "RSS, 10 pages, compositing off" "$(mb "${kxf10r[@]}")" "GNOME Web (composited)" "$(mb "${epi10r[@]}")" "MB" -
-row "PSS, 10 pages, compositing off" "$(mb "${kxf10p[@]}")" "GNOME Web (composited)" "$(mb "${epi10p[@]}")" "MB" -
 row "RSS, 100 restored tabs" "$(mb "${kx100r[@]}")" "kxbrowser, 1 page" "$(mb "${kx1r[@]}")" "MB" 1.10
 row "PSS, 100 restored tabs" "$(mb "${kx100p[@]}")" "kxbrowser, 1 page" "$(mb "${kx1p[@]}")" "MB" -
+row "RSS, 1 page, composited" "$(mb "${ckx1r[@]}")" "surf, composited" "$(mb "${csurf1r[@]}")" "MB" -
+row "PSS, 1 page, composited" "$(mb "${ckx1p[@]}")" "surf, composited" "$(mb "${csurf1p[@]}")" "MB" -
+row "RSS, 1 page, composited" "$(mb "${ckx1r[@]}")" "GNOME Web, composited" "$(mb "${cepi1r[@]}")" "MB" -
+row "RSS, 10 pages, composited" "$(mb "${ckx10r[@]}")" "GNOME Web, composited" "$(mb "${cepi10r[@]}")" "MB" -
+row "PSS, 10 pages, composited" "$(mb "${ckx10p[@]}")" "GNOME Web, composited" "$(mb "${cepi10p[@]}")" "MB" -

@@ -4,7 +4,7 @@
 # and, for the small page, with the engine's floor (bench/engine_floor.c: a bare WebKitGTK
 # program that loads the page and writes its snapshot). Medians over alternating runs; then the
 # peak summed resident memory of each program's process tree during a small snapshot.
-# Every program runs in the engine's default (composited) mode.
+# Every program runs in the engine's default (composited) mode, as kxbrowser's unattended runs do.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Start-up: seconds from process start until the first local page's title is in the window
-# caption, kxbrowser against surf and GNOME Web on the same page under one Xvfb. Every program
-# runs in the engine's default (composited) mode.
+# caption, kxbrowser against surf and GNOME Web on the same page under one Xvfb. All run with
+# the engine's compositing off, as kxbrowser's window does.
 set -u
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,12 +37,12 @@ run_epiphany() {
 }
 
 # One unmeasured warm-up each (file caches), then the programs alternate.
-run_kx w >/dev/null; run_surf w >/dev/null; run_epiphany w >/dev/null
+off run_kx w >/dev/null; off run_surf w >/dev/null; off run_epiphany w >/dev/null
 kx=() surf=() epiphany=()
 for i in $(seq 1 "$runs"); do
-  add_figure kx "kxbrowser start-up run $i" "$(run_kx "$i")"
-  add_figure surf "surf start-up run $i" "$(run_surf "$i")"
-  add_figure epiphany "GNOME Web start-up run $i" "$(run_epiphany "$i")"
+  add_figure kx "kxbrowser start-up run $i" "$(off run_kx "$i")"
+  add_figure surf "surf start-up run $i" "$(off run_surf "$i")"
+  add_figure epiphany "GNOME Web start-up run $i" "$(off run_epiphany "$i")"
 done
 ours=$(median "${kx[@]}") || exit 1
 theirs_surf=$(median "${surf[@]}") || exit 1

@@ -109,7 +109,7 @@ class BrowserControl {
   // Failed loads are noted from the first call on (for every control); LoadError tells why the
   // page shown failed to load, "" when it did not (or before watching began).
   virtual void WatchLoadErrors() = 0;
-  // Makes the page's engine view now rather than on first use, so that a first load starts warm.
+  // Starts the page's engine now rather than on first use, so that a first load starts warm.
   virtual void Prepare() {}
   virtual std::string LoadError() const = 0;
   // Downloads of this control still running; CancelDownloads stops them and removes what they

@@ -47,7 +47,7 @@ class WebKitBrowser : public BrowserControl {
   bool SavePage(const std::string& file, bool complete, std::string& error) override;
   std::optional<std::string> PageSource() override;  // webkit_save.cpp
   void WatchLoadErrors() override;
-  void Prepare() override { View(); }                    // webkit_load_errors.cpp
+  void Prepare() override;                    // webkit_load_errors.cpp
   std::string LoadError() const override;
   int DownloadsInProgress() const override;  // webkit_downloads.cpp
   void CancelDownloads() override;
