@@ -1,6 +1,13 @@
 # Shared by the bench scripts (sourced, not run): the virtual display, peers, pages, medians and
 # the table rows.
 
+# The engine's compositing mode is chosen by each script for every program alike (kxbrowser's
+# window turns compositing off for itself, its unattended runs keep the default), never by the
+# calling shell. off/on run a command with compositing off or on.
+unset WEBKIT_DISABLE_COMPOSITING_MODE
+off() { WEBKIT_DISABLE_COMPOSITING_MODE=1 "$@"; }
+on() { WEBKIT_DISABLE_COMPOSITING_MODE=0 "$@"; }
+
 BENCH_WIDTH=1280
 BENCH_HEIGHT=1024
 
@@ -77,20 +84,51 @@ write_medium_page() {
   } >"$file"
 }
 
-# The median of the numbers given.
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {if (NR==0) print "n/a"; else if (NR%2) print v[(NR+1)/2]; else printf "%.3f\n", (v[NR/2]+v[NR/2+1])/2}'
+# Whether $1 is a plain non-negative decimal number (what the probes print).
+is_number() {
+  [[ $1 =~ ^[0-9]+(\.[0-9]+)?$ ]]
 }
 
-# One row of the table: measure, our figure, the peer's name and figure, unit, goal text.
-# The ratio is ours / peer's.
+# Appends a measured figure to the array named $1, or ends the whole bench script with a clear
+# error when the figure is not a number: a stray line (a daemon's greeting, a warning) must never
+# be sorted in with the times. $2 says what was measured, $3 is the output.
+add_figure() {
+  local -n figures=$1
+  local what=$2 value=$3
+  if ! is_number "$value"; then
+    printf 'bench: %s gave no number but "%s"\n' "$what" "$(printf '%s' "$value" | tr '\n' ' ' | cut -c1-200)" >&2
+    exit 1
+  fi
+  figures+=("$value")
+}
+
+# The median of the numbers given; ends the script with an error on anything else.
+median() {
+  local value
+  for value in "$@"; do
+    is_number "$value" || { echo "bench: median of a non-number \"$value\"" >&2; exit 1; }
+  done
+  [ $# -eq 0 ] && { echo "bench: median of no figures" >&2; exit 1; }
+  printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else printf "%.3f\n", (v[NR/2]+v[NR/2+1])/2}'
+}
+
+# One row of the table: measure, our figure, the peer's name and figure, unit, and the goal as
+# the highest ratio allowed ("-" for none). The ratio is ours / peer's; the last column says
+# whether the goal is met.
 row() {
   local measure=$1 ours=$2 peer=$3 theirs=$4 unit=$5 goal=$6
-  local ratio
+  local ratio verdict
   ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {if (b+0 > 0 && a ~ /^[0-9.]+$/) printf "%.2f", a/b; else print "-"}')
-  printf '%-34s %10s %-8s %-22s %10s %6s  %s\n' "$measure" "$ours" "$unit" "$peer" "$theirs" "$ratio" "$goal"
+  if [ "$goal" = "-" ]; then
+    verdict="-"
+  elif [ "$ratio" = "-" ]; then
+    verdict="<= $goal: not measured"
+  else
+    verdict=$(awk -v r="$ratio" -v g="$goal" 'BEGIN {if (r <= g) print "<= " g ": met"; else print "<= " g ": MISSED"}')
+  fi
+  printf '%-40s %9s %-3s %-26s %9s %6s  %s\n' "$measure" "$ours" "$unit" "$peer" "$theirs" "$ratio" "$verdict"
 }
 
 table_header() {
-  printf '%-34s %10s %-8s %-22s %10s %6s  %s\n' "measure" "kxbrowser" "unit" "peer" "peer's" "ratio" "goal"
+  printf '%-40s %9s %-3s %-26s %9s %6s  %s\n' "measure" "kxbrowser" "" "peer" "peer's" "ratio" "goal"
 }

@@ -1,5 +1,7 @@
 #!/bin/bash
-# Memory: summed resident memory (and proportional memory) of the whole process tree with 1 page, 10 pages in 10 tabs, and 100 tabs restored from a session but not yet visited, against surf and GNOME Web.
+# Memory: summed resident memory (and proportional memory) of the whole process tree with 1 page,
+# 10 pages in 10 tabs, and 100 tabs restored from a session but not yet visited, against surf and
+# GNOME Web, each in both of the engine's modes (compositing off and on).
 set -u
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,7 +39,8 @@ measure_and_end() {
   sleep 1
   kill -KILL -- "-$group" 2>/dev/null
   wait "$group" 2>/dev/null
-  echo "${figures:-0 0 0}" | awk '{print $1, $2}'
+  # No figures is a failure the caller refuses, never a zero sorted in with the others.
+  echo "${figures:-none none none}" | awk '{print $1, $2}'
 }
 
 kx_folder() {
@@ -92,21 +95,42 @@ epiphany_ten() {
   epiphany_run "Medium" "${urls[@]}"
 }
 
+# Adds one run's "RSS PSS" to the arrays named $2 and $3; $1 says what ran.
+take() {
+  local what=$1 rss_array=$2 pss_array=$3 r p
+  read -r r p
+  add_figure "$rss_array" "$what (RSS)" "$r"
+  add_figure "$pss_array" "$what (PSS)" "$p"
+}
+
+# Every program runs in both modes of the engine: compositing off (kxbrowser's window's own
+# choice) and on (the engine's default), and is compared with the peers in the same mode.
 declare -a kx1r kx1p kx10r kx10p kx100r kx100p surf1r surf1p epi1r epi1p epi10r epi10p
+declare -a ckx1r ckx1p ckx10r ckx10p csurf1r csurf1p cepi1r cepi1p cepi10r cepi10p
 for i in $(seq 1 "$runs"); do
-  read -r r p < <(kx_one); kx1r+=("$r"); kx1p+=("$p")
-  read -r r p < <(surf_one); surf1r+=("$r"); surf1p+=("$p")
-  read -r r p < <(epiphany_one); epi1r+=("$r"); epi1p+=("$p")
-  read -r r p < <(kx_ten); kx10r+=("$r"); kx10p+=("$p")
-  read -r r p < <(epiphany_ten); epi10r+=("$r"); epi10p+=("$p")
-  read -r r p < <(kx_restored); kx100r+=("$r"); kx100p+=("$p")
+  take "kxbrowser, 1 page" kx1r kx1p < <(off kx_one)
+  take "kxbrowser composited, 1 page" ckx1r ckx1p < <(on kx_one)
+  take "surf, 1 page" surf1r surf1p < <(off surf_one)
+  take "surf composited, 1 page" csurf1r csurf1p < <(on surf_one)
+  take "GNOME Web, 1 page" epi1r epi1p < <(off epiphany_one)
+  take "GNOME Web composited, 1 page" cepi1r cepi1p < <(on epiphany_one)
+  take "kxbrowser, 10 pages" kx10r kx10p < <(off kx_ten)
+  take "kxbrowser composited, 10 pages" ckx10r ckx10p < <(on kx_ten)
+  take "GNOME Web, 10 pages" epi10r epi10p < <(off epiphany_ten)
+  take "GNOME Web composited, 10 pages" cepi10r cepi10p < <(on epiphany_ten)
+  take "kxbrowser, 100 restored tabs" kx100r kx100p < <(off kx_restored)
 done
 mb() { median "$@" | awk '{printf "%.0f", $1 / 1024}'; }
-row "RSS, 1 page" "$(mb "${kx1r[@]}")" "surf" "$(mb "${surf1r[@]}")" "MB" "<= surf"
-row "RSS, 1 page" "$(mb "${kx1r[@]}")" "GNOME Web" "$(mb "${epi1r[@]}")" "MB" "-"
-row "PSS, 1 page" "$(mb "${kx1p[@]}")" "surf" "$(mb "${surf1p[@]}")" "MB" "-"
-row "PSS, 1 page" "$(mb "${kx1p[@]}")" "GNOME Web" "$(mb "${epi1p[@]}")" "MB" "-"
-row "RSS, 10 pages in 10 tabs" "$(mb "${kx10r[@]}")" "GNOME Web" "$(mb "${epi10r[@]}")" "MB" "<= 0.8x GNOME Web"
-row "PSS, 10 pages in 10 tabs" "$(mb "${kx10p[@]}")" "GNOME Web" "$(mb "${epi10p[@]}")" "MB" "-"
-row "RSS, 100 restored tabs" "$(mb "${kx100r[@]}")" "kxbrowser, 1 page" "$(mb "${kx1r[@]}")" "MB" "< 1.10x 1 page"
-row "PSS, 100 restored tabs" "$(mb "${kx100p[@]}")" "kxbrowser, 1 page" "$(mb "${kx1p[@]}")" "MB" "-"
+row "RSS, 1 page" "$(mb "${kx1r[@]}")" "surf" "$(mb "${surf1r[@]}")" "MB" 1.0
+row "RSS, 1 page" "$(mb "${kx1r[@]}")" "GNOME Web" "$(mb "${epi1r[@]}")" "MB" -
+row "PSS, 1 page" "$(mb "${kx1p[@]}")" "surf" "$(mb "${surf1p[@]}")" "MB" -
+row "PSS, 1 page" "$(mb "${kx1p[@]}")" "GNOME Web" "$(mb "${epi1p[@]}")" "MB" -
+row "RSS, 10 pages in 10 tabs" "$(mb "${kx10r[@]}")" "GNOME Web" "$(mb "${epi10r[@]}")" "MB" 0.8
+row "PSS, 10 pages in 10 tabs" "$(mb "${kx10p[@]}")" "GNOME Web" "$(mb "${epi10p[@]}")" "MB" -
+row "RSS, 100 restored tabs" "$(mb "${kx100r[@]}")" "kxbrowser, 1 page" "$(mb "${kx1r[@]}")" "MB" 1.10
+row "PSS, 100 restored tabs" "$(mb "${kx100p[@]}")" "kxbrowser, 1 page" "$(mb "${kx1p[@]}")" "MB" -
+row "RSS, 1 page, composited" "$(mb "${ckx1r[@]}")" "surf, composited" "$(mb "${csurf1r[@]}")" "MB" -
+row "PSS, 1 page, composited" "$(mb "${ckx1p[@]}")" "surf, composited" "$(mb "${csurf1p[@]}")" "MB" -
+row "RSS, 1 page, composited" "$(mb "${ckx1r[@]}")" "GNOME Web, composited" "$(mb "${cepi1r[@]}")" "MB" -
+row "RSS, 10 pages, composited" "$(mb "${ckx10r[@]}")" "GNOME Web, composited" "$(mb "${cepi10r[@]}")" "MB" -
+row "PSS, 10 pages, composited" "$(mb "${ckx10p[@]}")" "GNOME Web, composited" "$(mb "${cepi10p[@]}")" "MB" -

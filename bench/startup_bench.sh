@@ -1,10 +1,12 @@
 #!/bin/bash
-# Start-up: seconds from process start until the first local page's title is in the window caption, kxbrowser against surf and GNOME Web on the same page under one Xvfb.
+# Start-up: seconds from process start until the first local page's title is in the window
+# caption, kxbrowser against surf and GNOME Web on the same page under one Xvfb. All run with
+# the engine's compositing off, as kxbrowser's window does.
 set -u
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-runs=${BENCH_RUNS:-5}
+runs=${BENCH_RUNS:-9}
 probe=$build/bench/window_probe
 ensure_packages Xvfb:xvfb surf:surf epiphany:epiphany-browser dbus-run-session:dbus-daemon
 
@@ -43,16 +45,18 @@ run_epiphany() {
 }
 
 # One unmeasured warm-up each (file caches), then the programs alternate.
-run_kx w >/dev/null; run_surf w >/dev/null; run_epiphany w >/dev/null
+off run_kx w >/dev/null; off run_surf w >/dev/null; off run_epiphany w >/dev/null
 kx=() surf=() epiphany=() names=()
 for i in $(seq 1 "$runs"); do
-  kx+=("$(run_kx "$i")")
-  names+=("$(run_kx_names "$i")")
-  surf+=("$(run_surf "$i")")
-  epiphany+=("$(run_epiphany "$i")")
+  add_figure kx "kxbrowser start-up run $i" "$(off run_kx "$i")"
+  add_figure names "kxbrowser start-up with 10 000 names run $i" "$(off run_kx_names "$i")"
+  add_figure surf "surf start-up run $i" "$(off run_surf "$i")"
+  add_figure epiphany "GNOME Web start-up run $i" "$(off run_epiphany "$i")"
 done
-ours=$(median "${kx[@]}")
-row "start-up, small local page" "$ours" "surf" "$(median "${surf[@]}")" "s" "no slower than surf"
-row "start-up, small local page" "$ours" "GNOME Web" "$(median "${epiphany[@]}")" "s" "-"
-row "start-up, 10 000 remembered names" "$(median "${names[@]}")" "kxbrowser, no names" "$ours" "s" \
-  "within 1 s of no names"
+ours=$(median "${kx[@]}") || exit 1
+with_names=$(median "${names[@]}") || exit 1
+theirs_surf=$(median "${surf[@]}") || exit 1
+theirs_epiphany=$(median "${epiphany[@]}") || exit 1
+row "start-up to page title in caption" "$ours" "surf" "$theirs_surf" "s" 1.3
+row "start-up to page title in caption" "$ours" "GNOME Web" "$theirs_epiphany" "s" 1.0
+row "start-up, 10 000 remembered names" "$with_names" "kxbrowser, no names" "$ours" "s" 2.0

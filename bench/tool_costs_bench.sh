@@ -8,5 +8,6 @@ own_display=
 if [ -z "${DISPLAY:-}" ]; then start_display || exit 1; own_display=1; fi
 trap '[ -n "$own_display" ] && stop_display' EXIT
 "$build/bench/tool_costs_bench" | while read -r name ms; do
-  row "$name" "$ms" "goal" "50" "ms" "< 50 ms"
+  is_number "$ms" || { echo "bench: tool cost \"$name\" gave no number but \"$ms\"" >&2; exit 1; }
+  row "$name" "$ms" "goal" "50" "ms" 1.0
 done

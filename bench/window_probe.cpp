@@ -8,12 +8,19 @@
 //   window_probe wait TEXT TIMEOUT_MS         prints the seconds until a caption contains TEXT
 //   window_probe memory PID                   prints "RSS_KB PSS_KB PROCESSES" of PID and all
 //                                             its descendants
+//   window_probe peak INTERVAL_MS -- PROGRAM ARGS...
+//       runs the program to its end, sampling the summed resident memory of its process tree
+//       every INTERVAL_MS; prints "PEAK_RSS_KB" and ends with the program's exit status
+//
+// The probe's standard output carries its figures only: the programs it starts (and daemons they
+// start, such as the accessibility registry of a D-Bus session) write theirs to standard error.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +129,15 @@ std::map<pid_t, pid_t> ParentsOfAll() {
   return parents;
 }
 
+long StatusField(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string key = field + ":";
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, key.size(), key) == 0) return std::atol(line.c_str() + key.size());
+  }
+  return 0;
+}
+
 long RollupField(pid_t pid, const std::string& field) {
   std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
   const std::string key = field + ":";
@@ -131,7 +147,12 @@ long RollupField(pid_t pid, const std::string& field) {
   return 0;
 }
 
-void PrintTreeMemory(pid_t root) {
+struct TreeMemory {
+  long rss = 0, pss = 0;
+  std::size_t processes = 0;
+};
+
+TreeMemory MemoryOfTree(pid_t root, bool with_pss) {
   const auto parents = ParentsOfAll();
   std::vector<pid_t> tree{root};
   for (std::size_t i = 0; i < tree.size(); ++i) {
@@ -139,12 +160,50 @@ void PrintTreeMemory(pid_t root) {
       if (parent == tree[i]) tree.push_back(pid);
     }
   }
-  long rss = 0, pss = 0;
+  TreeMemory memory;
+  memory.processes = tree.size();
   for (pid_t pid : tree) {
-    rss += RollupField(pid, "Rss");
-    pss += RollupField(pid, "Pss");
+    if (with_pss) {
+      memory.rss += RollupField(pid, "Rss");
+      memory.pss += RollupField(pid, "Pss");
+    } else {
+      memory.rss += StatusField(pid, "VmRSS");  // cheaper than the rollup, for sampling
+    }
   }
-  std::printf("%ld %ld %zu\n", rss, pss, tree.size());
+  return memory;
+}
+
+void PrintTreeMemory(pid_t root) {
+  const TreeMemory memory = MemoryOfTree(root, true);
+  std::printf("%ld %ld %zu\n", memory.rss, memory.pss, memory.processes);
+}
+
+// The child's standard output goes to standard error, so that ours holds our figures only.
+pid_t StartInSessionOfItsOwn(char** argv) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  return child;
+}
+
+int Peak(int interval_ms, char** argv) {
+  const pid_t child = StartInSessionOfItsOwn(argv);
+  long peak = 0;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    peak = std::max(peak, MemoryOfTree(child, false).rss);
+    std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
+  }
+  kill(-child, SIGKILL);  // stragglers of the session
+  std::printf("%ld\n", peak);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void EndGroup(pid_t group) {
@@ -165,12 +224,7 @@ int Startup(const std::string& text, int timeout_ms, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const auto start = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    execvp(argv[0], argv);
-    _exit(127);
-  }
+  const pid_t child = StartInSessionOfItsOwn(argv);
   const double seconds = WaitForCaption(display.get(), text, timeout_ms, start);
   EndGroup(child);
   if (seconds < 0) {
@@ -199,11 +253,14 @@ int main(int argc, char** argv) {
     std::printf("%.3f\n", seconds);
     return 0;
   }
+  if (mode == "peak" && argc > 4 && std::strcmp(argv[3], "--") == 0) {
+    return Peak(std::max(1, std::atoi(argv[2])), argv + 4);
+  }
   if (mode == "memory" && argc == 3) {
     PrintTreeMemory(std::atoi(argv[2]));
     return 0;
   }
   std::fprintf(stderr, "usage: window_probe pointer | startup TEXT TIMEOUT_MS -- PROGRAM ARGS... |"
-                       " wait TEXT TIMEOUT_MS | memory PID\n");
+                       " wait TEXT TIMEOUT_MS | memory PID | peak INTERVAL_MS -- PROGRAM ARGS...\n");
   return 2;
 }

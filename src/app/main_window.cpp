@@ -9,6 +9,9 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
 
+#include <sigc++/adaptors/bind_return.h>
+#include <sigc++/adaptors/track_obj.h>
+
 #include <algorithm>
 
 #include "app/command_line.h"
@@ -59,6 +62,7 @@ std::vector<std::string> AddressListItems(const std::string& text) {
 MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> args)
     : factory_(std::move(factory)),
       args_(std::move(args)),
+      unattended_run_(!args_.empty() && IsUnattendedRequest(CommandLineAddress(args_))),
       layout_(Gtk::ORIENTATION_VERTICAL),
       top_row_(Gtk::ORIENTATION_HORIZONTAL),
       button_row_(Gtk::ORIENTATION_HORIZONTAL) {
@@ -91,6 +95,11 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   resize(size.width, size.height);
   move(screen.get_x() + (screen.get_width() - size.width) / 2,
        screen.get_y() + (screen.get_height() - size.height) / 2);
+  if (unattended_run_) {
+    // Not on screen, the window is laid out by nobody else: now, and whenever a tab is shown.
+    for (auto& tab : tabs_) tab->Page().signal_show().connect([this] { LayOutOffScreen(); }, true);
+    LayOutOffScreen();
+  }
 
   signal_delete_event().connect([this](GdkEventAny*) { return !QueryClose(); });
   signal_key_press_event().connect(
@@ -119,11 +128,33 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   timers_.StartupTimer.OnTimer = [this] { RunStartup(); };
   timers_.ScrollRestoreTimer.SetInterval(500);
   timers_.ScrollRestoreTimer.OnTimer = [this] { RestoreScrollPosition(); };
-  timers_.StartupTimer.Start();
+  // The deferred start-up waits 200 ms for the window to settle on screen; an unattended run
+  // shows no window and starts as soon as the loop is idle.
+  if (unattended_run_) {
+    startup_at_once_ = Glib::signal_idle().connect(
+        sigc::bind_return(sigc::mem_fun(*this, &MainWindow::RunStartup), false));
+  } else {
+    timers_.StartupTimer.Start();
+    // The first slot's page is made while the window waits, so that its load starts warm.
+    Glib::signal_idle().connect_once(
+        sigc::track_obj([this] { TabAt(1).Browser().Prepare(); }, *this));
+  }
 
   ConnectStringsTool();
   ConnectLookupButtons();
   ConnectPageTools();
+}
+
+void MainWindow::on_map() {
+  if (unattended_run_) return;  // laid out and realized, never on screen
+  Gtk::Window::on_map();
+}
+
+void MainWindow::LayOutOffScreen() {
+  int width = 0, height = 0;
+  get_size(width, height);  // the size asked for: no display answers for a window not shown
+  Gtk::Allocation allocation(0, 0, width, height);
+  size_allocate(allocation);
 }
 
 void MainWindow::SetWindowIcon() {
@@ -422,6 +453,7 @@ void MainWindow::RestoreSession(const std::string& session_text, const std::stri
 
 void MainWindow::RunStartup() {
   timers_.StartupTimer.Stop();
+  startup_at_once_.disconnect();
   for (auto& tab : tabs_) tab->Forget();
   current_ = &TabAt(1);
   PlayAnimation("unsure");

@@ -320,11 +320,18 @@ class MainWindow : public Gtk::Window {
   // A tab's new title and completed load change the session (session_autosave.cpp).
   void ConnectSessionAutosave(Tab& tab);
   void AutosaveSession();
+  // An unattended run lays its widgets out as usual but never maps the window on screen: the
+  // window takes the size it asks for whenever its layout changes, as it does on screen.
+  void on_map() override;
+  void LayOutOffScreen();
 
   Controls ui_;  // first: destroyed after everything that refers to the widgets
   Timers timers_;
   host::BrowserFactory factory_;
   std::vector<std::string> args_;
+  // A snapshot or print request runs unattended: no waits nobody watches and no window on screen.
+  const bool unattended_run_;
+  sigc::connection startup_at_once_;  // an unattended run's start-up, due when the loop is idle
   std::vector<std::unique_ptr<Tab>> tabs_;  // slot n at index n - 1
   tools::TabSlots slots_;
   Tab* current_ = nullptr;

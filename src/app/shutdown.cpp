@@ -43,7 +43,9 @@ bool MainWindow::QueryClose() {
   PlayAnimation("rolly");
   unmaximize();
   deiconify();
-  util::WaitWithMessages(kClosePauseMs);
+  // The pauses let the un-maximise settle and the closing clip play: nobody watches an
+  // unattended run.
+  if (!unattended_run_) util::WaitWithMessages(kClosePauseMs);
   // Slot 1's page on display, quietly: making it current must not load a restored page now.
   if (SlotShown(1)) {
     switching_pages_ = true;
@@ -58,7 +60,7 @@ bool MainWindow::QueryClose() {
       util::ReportMessage("Could not Open " + session_file_ + "\r\n" + error);
     }
   }
-  util::WaitWithMessages(kClosePauseMs);
+  if (!unattended_run_) util::WaitWithMessages(kClosePauseMs);
   closed_ = true;
   return true;
 }

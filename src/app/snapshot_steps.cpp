@@ -9,6 +9,8 @@ namespace {
 
 // Pictures larger than this many pixels (2 GiB of memory) are refused rather than attempted.
 constexpr long long kMaxSnapshotPixels = 512LL * 1024 * 1024;
+// The engine draws at most this many pixels across (the side limit of an image surface).
+constexpr int kMaxDrawnWidth = 32767;
 
 }  // namespace
 
@@ -47,17 +49,35 @@ bool MainWindow::TakeSnapshot(std::string* error) {
     return fail("The image area " + std::to_string(snapshot_width_) + " x " +
                 std::to_string(snapshot_height_) + " is too large");
   }
-  // The page is laid out at the snapshot's width; pixels beyond the page stay white.
+  const std::string problem = tools::ImageSizeProblem(tools::ImageFileKindForName(snapshot_file_),
+                                                      snapshot_width_, snapshot_height_);
+  if (!problem.empty()) return fail(problem);
+  if (snapshot_width_ > kMaxDrawnWidth) {
+    return fail("The image area " + std::to_string(snapshot_width_) + " x " +
+                std::to_string(snapshot_height_) + " is wider than the " +
+                std::to_string(kMaxDrawnWidth) + " pixels a page can be drawn at");
+  }
+  // The page is laid out at the snapshot's width; pixels beyond the page stay white. The picture
+  // goes into the file band by band as it is drawn, never whole in memory. It is opaque: the
+  // engine draws the page over the view's opaque background.
   SizeBrowserForSnapshot();
-  tools::Image image(snapshot_width_, snapshot_height_, tools::PixelFormat::ARGB32);
   StyleBodyForSnapshot(false);
-  const bool drawn = CurrentBrowser()->DrawPage(snapshot_left_, snapshot_top_, snapshot_width_,
-                                              snapshot_height_, image.Row(0), image.Stride());
+  tools::ImageFileWriter writer;
   std::string why;
-  const bool saved = drawn && tools::SaveImageByName(image, snapshot_file_, &why);
+  const bool opened = writer.Open(snapshot_file_, snapshot_width_, snapshot_height_, true, &why);
+  bool written = true;
+  const bool drawn =
+      opened && CurrentBrowser()->DrawPageInBands(
+                    snapshot_left_, snapshot_top_, snapshot_width_, snapshot_height_,
+                    [&](const std::uint32_t* pixels, int stride, int rows) {
+                      written = writer.WriteRows(pixels, static_cast<std::size_t>(stride), rows,
+                                                 tools::PixelFormat::ARGB32, &why);
+                      return written;
+                    });
+  const bool saved = drawn && writer.Finish(&why);
   CurrentBrowser()->RestoreLayout();
   StyleBodyForSnapshot(true);
-  if (!drawn) return fail("The page could not be drawn");
+  if (opened && written && !drawn) return fail("The page could not be drawn");
   if (!saved) return fail("Could not save " + snapshot_file_ + "\r\n" + why);
   return true;
 }

@@ -2,6 +2,7 @@
 // The program talks to this interface only; WebKit stays inside WebKitBrowser.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,32 @@ class BrowserControl {
   // height. Pixels outside the document are left as they are. False when nothing could be drawn.
   virtual bool DrawPage(int left, int top, int width, int height, std::uint32_t* pixels,
                         int stride) = 0;
+  // Receives a drawn region band by band, the top band first: rows of cairo's ARGB32 words
+  // (premultiplied), stride bytes apart. Returning false stops the drawing.
+  using BandSink = std::function<bool(const std::uint32_t* pixels, int stride, int rows)>;
+  // Draws the region like DrawPage, but hands it to sink in bands of at most BandRows(width)
+  // rows, so that a picture of any size never has to be in memory whole. Pixels outside the
+  // document are white. False when nothing could be drawn or the sink stopped the drawing.
+  virtual bool DrawPageInBands(int left, int top, int width, int height, const BandSink& sink) {
+    if (width <= 0 || height <= 0) return false;
+    const int rows_per_band = BandRows(width);
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * rows_per_band);
+    for (int y = 0; y < height; y += rows_per_band) {
+      const int rows = height - y < rows_per_band ? height - y : rows_per_band;
+      std::fill(band.begin(), band.end(), 0xFFFFFFFFu);
+      if (!DrawPage(left, top + y, width, rows, band.data(), width * 4) ||
+          !sink(band.data(), width * 4, rows)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // Rows in one band of a picture width pixels wide: about 32 MB of pixels, at most 8192 rows.
+  static int BandRows(int width) {
+    constexpr long kBandBytes = 32L << 20;
+    const long rows = width > 0 ? kBandBytes / (4L * width) : 1;
+    return rows < 1 ? 1 : rows > 8192 ? 8192 : static_cast<int>(rows);
+  }
   // The engine's print dialog, with its preview, over the given window.
   virtual void ShowPrintDialog(Gtk::Window* parent) = 0;
   // Prints without a dialog on the named printer (the default printer when the name is not a
@@ -90,6 +117,8 @@ class BrowserControl {
   // Failed loads are noted from the first call on (for every control); LoadError tells why the
   // page shown failed to load, "" when it did not (or before watching began).
   virtual void WatchLoadErrors() = 0;
+  // Starts the page's engine now rather than on first use, so that a first load starts warm.
+  virtual void Prepare() {}
   virtual std::string LoadError() const = 0;
   // Downloads of this control still running; CancelDownloads stops them and removes what they
   // had written (no event follows).

@@ -83,6 +83,13 @@ WebKitWebView* WebKitBrowser::View() {
   return view_;
 }
 
+void WebKitBrowser::Prepare() {
+  // Making the view starts the engine's network process; a script on its still empty page
+  // starts its web process, which the first load then takes over (no page, no history entry).
+  webkit_web_view_evaluate_javascript(View(), "0", -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
 void WebKitBrowser::Attach(WebKitWebView* view) {
   DropView();
   view_ = view;

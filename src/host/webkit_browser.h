@@ -42,11 +42,13 @@ class WebKitBrowser : public BrowserControl {
   void RestoreLayout() override;
   bool DrawPage(int left, int top, int width, int height, std::uint32_t* pixels,
                 int stride) override;
+  bool DrawPageInBands(int left, int top, int width, int height, const BandSink& sink) override;
   void ShowPrintDialog(Gtk::Window* parent) override;  // webkit_print.cpp
   bool PrintPage(const std::string& printer, std::string& error) override;
   bool SavePage(const std::string& file, bool complete, std::string& error) override;
   std::optional<std::string> PageSource() override;  // webkit_save.cpp
-  void WatchLoadErrors() override;                    // webkit_load_errors.cpp
+  void Prepare() override;
+  void WatchLoadErrors() override;  // webkit_load_errors.cpp
   std::string LoadError() const override;
   int DownloadsInProgress() const override;  // webkit_downloads.cpp
   void CancelDownloads() override;

@@ -2,15 +2,17 @@
 //
 // While a snapshot is taken, the tab's page moves into an offscreen window of the requested size,
 // so that it can be wider or taller than the main window without changing it. The engine draws
-// the whole document in one piece when it can; image surfaces stop near 32767 pixels, so a
-// taller (or wider) document is drawn from visible-area pictures taken after scrolling the page,
-// stitched together.
+// the whole document in one piece when that picture is small enough; image surfaces stop at
+// 32767 pixels a side, so a taller (or wider, or very large) document is drawn from visible-area
+// pictures taken after scrolling the page, stitched together. The region is handed on in bands,
+// so that only a band and one engine picture are in memory at a time.
 #include <cairo.h>
 #include <gtk/gtk.h>
 #include <gtkmm/offscreenwindow.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -46,6 +48,8 @@ constexpr int kLayoutWaitMs = 3000;
 constexpr int kSnapshotWaitMs = 60000;
 constexpr int kMaxSurfaceSide = 32767;
 constexpr int kBandHeight = 8192;
+// Documents of more pixels than this (256 MB) are drawn from visible areas, not in one picture.
+constexpr long kMaxWholePicturePixels = 64L << 20;
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
@@ -144,6 +148,35 @@ std::vector<long> ScrollTo(WebKitBrowser& browser, long x, long y) {
                               ");scrollX+','+scrollY");
 }
 
+// Paints the region (left, top, width, height) of the document into target from visible-area
+// pictures, scrolling the page to each (and leaving it scrolled). page: the document's measures (scroll width and height,
+// view width and height, scroll position).
+bool DrawVisibleAreas(WebKitBrowser& browser, WebKitWebView* view, int left, int top, int width,
+                      int height, const std::vector<long>& page, const Target& target) {
+  const long doc_width = page[0], doc_height = page[1];
+  const long right = std::min<long>(long{left} + width, doc_width);
+  const long bottom = std::min<long>(long{top} + height, doc_height);
+  for (long y = std::max<long>(top, 0); y < bottom;) {
+    long next_y = bottom;
+    for (long x = std::max<long>(left, 0); x < right;) {
+      const std::vector<long> at = ScrollTo(browser, x, y);
+      Surface visible = Snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE);
+      if (at.size() != 2 || !visible) return false;
+      double shown_width = 0, shown_height = 0;
+      LogicalSize(visible.get(), shown_width, shown_height);
+      // Only the document's own pixels, never the area beyond its end.
+      target.Paint(visible.get(), at[0] - left, at[1] - top, -left, -top, doc_width, doc_height);
+      next_y = std::min<long>(next_y, at[1] + std::lround(shown_height));
+      const long next_x = at[0] + std::lround(shown_width);
+      if (next_x <= x) break;
+      x = next_x;
+    }
+    if (next_y <= y) break;
+    y = next_y;
+  }
+  return true;
+}
+
 }  // namespace
 
 void WebKitBrowser::SetLayoutSize(int width, int height) {
@@ -203,47 +236,52 @@ void WebKitBrowser::RestoreLayout() {
 
 bool WebKitBrowser::DrawPage(int left, int top, int width, int height, std::uint32_t* pixels,
                              int stride) {
+  int done = 0;
+  return DrawPageInBands(left, top, width, height,
+                         [&](const std::uint32_t* band, int band_stride, int rows) {
+                           for (int y = 0; y < rows; ++y, ++done) {
+                             std::memcpy(reinterpret_cast<unsigned char*>(pixels) +
+                                             static_cast<std::ptrdiff_t>(done) * stride,
+                                         reinterpret_cast<const unsigned char*>(band) +
+                                             static_cast<std::ptrdiff_t>(y) * band_stride,
+                                         static_cast<std::size_t>(width) * 4);
+                           }
+                           return true;
+                         });
+}
+
+bool WebKitBrowser::DrawPageInBands(int left, int top, int width, int height,
+                                    const BandSink& sink) {
   if (!view_ || width <= 0 || height <= 0 || width > kMaxSurfaceSide) return false;
-  Target target{pixels, stride, width, height};
-
-  if (Surface whole = Snapshot(view_, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT)) {
-    target.Paint(whole.get(), -left, -top, 0, 0, width, height);
-    return true;
-  }
-
-  // Too large for one picture: visible areas, scrolled into place one after another.
+  // The document's size first: one that cannot be one picture goes straight to visible areas.
   const std::vector<long> page = Numbers(
       *this,
       "(function(){var e=document.documentElement;if(!e)return null;"
       "return [e.scrollWidth,e.scrollHeight,innerWidth,innerHeight,scrollX,scrollY].join();})()");
-  if (page.size() != 6 || page[2] <= 0 || page[3] <= 0) return false;
-  const long doc_width = page[0], doc_height = page[1];
-  const long right = std::min<long>(left + long{width}, doc_width);
-  const long bottom = std::min<long>(top + long{height}, doc_height);
-  bool drawn = false;
-  for (long y = std::max<long>(top, 0); y < bottom;) {
-    long next_y = bottom;
-    for (long x = std::max<long>(left, 0); x < right;) {
-      const std::vector<long> at = ScrollTo(*this, x, y);
-      Surface visible = Snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE);
-      if (at.size() != 2 || !visible) {
-        ScrollTo(*this, page[4], page[5]);
-        return false;
-      }
-      double shown_width = 0, shown_height = 0;
-      LogicalSize(visible.get(), shown_width, shown_height);
-      // Only the document's own pixels, never the area beyond its end.
-      target.Paint(visible.get(), at[0] - left, at[1] - top, -left, -top, doc_width, doc_height);
-      drawn = true;
-      next_y = std::min<long>(next_y, at[1] + std::lround(shown_height));
-      const long next_x = at[0] + std::lround(shown_width);
-      if (next_x <= x) break;
-      x = next_x;
-    }
-    if (next_y <= y) break;
-    y = next_y;
+  const bool measured = page.size() == 6 && page[2] > 0 && page[3] > 0;
+  Surface whole(nullptr, &cairo_surface_destroy);
+  if (!measured || (page[0] <= kMaxSurfaceSide && page[1] <= kMaxSurfaceSide &&
+                    page[0] * page[1] <= kMaxWholePicturePixels)) {
+    whole = Snapshot(view_, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT);
   }
-  ScrollTo(*this, page[4], page[5]);
+  if (!whole && !measured) return false;
+
+  const int rows_per_band = BandRows(width);
+  const int stride = width * 4;
+  std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * rows_per_band);
+  bool drawn = true;
+  for (int y = 0; y < height && drawn; y += rows_per_band) {
+    const int rows = std::min(rows_per_band, height - y);
+    std::fill(band.begin(), band.end(), 0xFFFFFFFFu);
+    const Target target{band.data(), stride, width, rows};
+    if (whole) {
+      target.Paint(whole.get(), -left, -(long{top} + y), 0, 0, width, rows);
+    } else {
+      drawn = DrawVisibleAreas(*this, view_, left, top + y, width, rows, page, target);
+    }
+    drawn = drawn && sink(band.data(), stride, rows);
+  }
+  if (!whole) ScrollTo(*this, page[4], page[5]);
   return drawn;
 }
 

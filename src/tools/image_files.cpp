@@ -22,17 +22,21 @@ namespace tools {
 // Image
 
 Image::Image(int width, int height, PixelFormat format) : format_(format) {
-  if (width <= 0 || height <= 0) return;
+  std::size_t bytes = 0;
+  if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() / 4 ||
+      !CheckedImageBytes(width, height, 4, bytes)) {
+    return;
+  }
   width_ = width;
   height_ = height;
   stride_ = width * 4;
-  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFFFFFFFFu);
+  pixels_.assign(bytes / 4, 0xFFFFFFFFu);
 }
 
 Image Image::FromData(const unsigned char* data, int width, int height, int stride,
                       PixelFormat format) {
   Image image(width, height, format);
-  if (image.Empty() || data == nullptr || stride < width * 4) return Image();
+  if (image.Empty() || data == nullptr || stride < image.Stride()) return Image();
   for (int y = 0; y < height; ++y)
     std::memcpy(image.Row(y), data + static_cast<std::size_t>(y) * stride,
                 static_cast<std::size_t>(width) * 4);
@@ -45,6 +49,13 @@ std::uint32_t* Image::Row(int y) {
 
 const std::uint32_t* Image::Row(int y) const {
   return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+}
+
+bool CheckedImageBytes(std::size_t width, std::size_t height, std::size_t bytes_per_pixel,
+                       std::size_t& bytes) {
+  std::size_t row = 0;
+  return !__builtin_mul_overflow(width, bytes_per_pixel, &row) &&
+         !__builtin_mul_overflow(row, height, &bytes);
 }
 
 ImageFileKind ImageFileKindForName(const std::string& file) {
@@ -177,8 +188,68 @@ class PendingFile {
 };
 
 // ---------------------------------------------------------------------------------------------
-// PNG through libpng. The error handler jumps back to the setjmp in WritePngBody, whose frame
-// holds no object with a destructor; everything owned lives in the caller.
+// Bitmap sizes: BITMAPFILEHEADER + BITMAPINFOHEADER, 24 bits, rows padded to 4 bytes; the file
+// size is a signed 32-bit field.
+
+constexpr std::uint32_t kBitmapHeaderSize = 14 + 40;
+
+std::uint64_t BitmapRowSize(int width) {
+  return (static_cast<std::uint64_t>(width) * 3 + 3) & ~3ull;
+}
+
+std::string Size(int width, int height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+}  // namespace
+
+std::string ImageSizeProblem(ImageFileKind kind, int width, int height) {
+  if (width <= 0 || height <= 0) return "The image " + Size(width, height) + " is empty";
+  switch (kind) {
+    case ImageFileKind::Jpeg:
+      if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
+        return "The image " + Size(width, height) + " is too large for a JPEG file (at most " +
+               std::to_string(JPEG_MAX_DIMENSION) + " pixels a side)";
+      }
+      break;
+    case ImageFileKind::Bitmap:
+      if (BitmapRowSize(width) * static_cast<std::uint64_t>(height) + kBitmapHeaderSize >
+          static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        return "The image " + Size(width, height) + " is too large for a bitmap file (at most 2 GiB)";
+      }
+      break;
+    case ImageFileKind::Png:
+      break;  // up to 2^31 - 1 a side: every positive int
+  }
+  return "";
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Encoders
+
+}  // namespace
+
+struct ImageFileWriter::Encoder {
+  Encoder(const std::string& file, int width, int height) : pending(file), width(width), height(height) {}
+  virtual ~Encoder() = default;
+  virtual bool Start(bool opaque, std::string* error) = 0;
+  // One row of width pixels.
+  virtual bool Row(const std::uint32_t* pixels, PixelFormat format, std::string* error) = 0;
+  virtual bool End(std::string* error) = 0;
+
+  PendingFile pending;
+  int width;
+  int height;
+  int rows_written = 0;
+};
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// PNG through libpng. The error handler jumps back to the setjmp of the body function running,
+// whose frame holds no object with a destructor; everything owned lives in the encoder.
 
 struct PngErrorState {
   char message[200];
@@ -192,57 +263,86 @@ void PngError(png_structp png, png_const_charp message) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
-struct PngWriteHolder {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngWriteHolder() {
-    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-  }
-};
-
-bool WritePngBody(png_structp png, png_infop info, std::FILE* file, const Image& image,
-                  unsigned char* row) {
+bool PngStartBody(png_structp png, png_infop info, std::FILE* file, int width, int height,
+                  bool alpha) {
   if (setjmp(png_jmpbuf(png))) return false;
-  const bool alpha = image.Format() == PixelFormat::ARGB32;
   png_init_io(png, file);
+  // The format's own limit, not libpng's default guard of a million pixels a side.
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()),
-               static_cast<png_uint_32>(image.Height()), 8,
+  // Adaptive row filters double the encoding time of a page picture and make it no smaller.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < image.Height(); ++y) {
-    const std::uint32_t* src = image.Row(y);
-    unsigned char* out = row;
-    for (int x = 0; x < image.Width(); ++x) {
-      const Rgba p = StraightPixel(src[x], image.Format());
-      *out++ = p.r;
-      *out++ = p.g;
-      *out++ = p.b;
-      if (alpha) *out++ = p.a;
-    }
-    png_write_row(png, row);
-  }
+  return true;
+}
+
+bool PngRowBody(png_structp png, unsigned char* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_row(png, row);
+  return true;
+}
+
+bool PngEndBody(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
   png_write_end(png, info);
   return true;
 }
 
-bool WritePng(const Image& image, std::FILE* file, std::string* error) {
+struct PngEncoder : ImageFileWriter::Encoder {
+  using Encoder::Encoder;
+  ~PngEncoder() override {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  }
+
+  bool Start(bool opaque, std::string* error) override {
+    alpha = !opaque;
+    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
+    if (png) info = png_create_info_struct(png);
+    if (!png || !info) {
+      *error = "Could not start the PNG encoder";
+      return false;
+    }
+    row.resize(static_cast<std::size_t>(width) * (alpha ? 4 : 3));
+    return Check(PngStartBody(png, info, pending.Stream(), width, height, alpha), error);
+  }
+
+  bool Row(const std::uint32_t* src, PixelFormat format, std::string* error) override {
+    unsigned char* out = row.data();
+    if (alpha) {
+      for (int x = 0; x < width; ++x) {
+        const Rgba p = StraightPixel(src[x], format);
+        *out++ = p.r;
+        *out++ = p.g;
+        *out++ = p.b;
+        *out++ = p.a;
+      }
+    } else {
+      for (int x = 0; x < width; ++x) {
+        const Rgba p = OpaquePixel(src[x], format);
+        *out++ = p.r;
+        *out++ = p.g;
+        *out++ = p.b;
+      }
+    }
+    return Check(PngRowBody(png, row.data()), error);
+  }
+
+  bool End(std::string* error) override { return Check(PngEndBody(png, info), error); }
+
+  bool Check(bool ok, std::string* error) const {
+    if (!ok) *error = std::string("PNG encoder: ") + state.message;
+    return ok;
+  }
+
   PngErrorState state{};
-  PngWriteHolder holder;
-  holder.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
-  if (holder.png) holder.info = png_create_info_struct(holder.png);
-  if (!holder.png || !holder.info) {
-    *error = "Could not start the PNG encoder";
-    return false;
-  }
-  std::vector<unsigned char> row(static_cast<std::size_t>(image.Width()) * 4);
-  if (!WritePngBody(holder.png, holder.info, file, image, row.data())) {
-    *error = std::string("PNG encoder: ") + state.message;
-    return false;
-  }
-  return true;
-}
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  bool alpha = false;
+  std::vector<unsigned char> row;
+};
 
 // ---------------------------------------------------------------------------------------------
 // JPEG through libjpeg, with the same setjmp discipline as PNG.
@@ -261,62 +361,73 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 void JpegOutputMessage(j_common_ptr) {}
 
-// Destroying a compress struct that was never created (zeroed, no memory manager) is harmless.
-struct JpegCompressHolder {
-  jpeg_compress_struct cinfo{};
-  ~JpegCompressHolder() { jpeg_destroy_compress(&cinfo); }
-};
-
-bool WriteJpegBody(jpeg_compress_struct* cinfo, JpegErrorState* state, std::FILE* file,
-                   const Image& image, unsigned char* row) {
+bool JpegStartBody(jpeg_compress_struct* cinfo, JpegErrorState* state, std::FILE* file, int width,
+                   int height) {
   if (setjmp(state->jump)) return false;
   jpeg_create_compress(cinfo);
   jpeg_stdio_dest(cinfo, file);
-  cinfo->image_width = static_cast<JDIMENSION>(image.Width());
-  cinfo->image_height = static_cast<JDIMENSION>(image.Height());
+  cinfo->image_width = static_cast<JDIMENSION>(width);
+  cinfo->image_height = static_cast<JDIMENSION>(height);
   cinfo->input_components = 3;
   cinfo->in_color_space = JCS_RGB;
   jpeg_set_defaults(cinfo);
   jpeg_set_quality(cinfo, 90, TRUE);
   jpeg_start_compress(cinfo, TRUE);
+  return true;
+}
+
+bool JpegRowBody(jpeg_compress_struct* cinfo, JpegErrorState* state, unsigned char* row) {
+  if (setjmp(state->jump)) return false;
   JSAMPROW rows[1] = {row};
-  for (int y = 0; y < image.Height(); ++y) {
-    const std::uint32_t* src = image.Row(y);
-    unsigned char* out = row;
-    for (int x = 0; x < image.Width(); ++x) {
-      const Rgba p = OpaquePixel(src[x], image.Format());
-      *out++ = p.r;
-      *out++ = p.g;
-      *out++ = p.b;
-    }
-    jpeg_write_scanlines(cinfo, rows, 1);
-  }
+  jpeg_write_scanlines(cinfo, rows, 1);
+  return true;
+}
+
+bool JpegEndBody(jpeg_compress_struct* cinfo, JpegErrorState* state) {
+  if (setjmp(state->jump)) return false;
   jpeg_finish_compress(cinfo);
   return true;
 }
 
-bool WriteJpeg(const Image& image, std::FILE* file, std::string* error) {
-  if (image.Width() > JPEG_MAX_DIMENSION || image.Height() > JPEG_MAX_DIMENSION) {
-    *error = "The image is too large for a JPEG file (at most " +
-             std::to_string(JPEG_MAX_DIMENSION) + " pixels a side)";
-    return false;
+// Destroying a compress struct that was never created (zeroed, no memory manager) is harmless.
+struct JpegEncoder : ImageFileWriter::Encoder {
+  using Encoder::Encoder;
+  ~JpegEncoder() override { jpeg_destroy_compress(&cinfo); }
+
+  bool Start(bool, std::string* error) override {
+    cinfo.err = jpeg_std_error(&state.manager);
+    state.manager.error_exit = JpegErrorExit;
+    state.manager.output_message = JpegOutputMessage;
+    row.resize(static_cast<std::size_t>(width) * 3);
+    return Check(JpegStartBody(&cinfo, &state, pending.Stream(), width, height), error);
   }
+
+  bool Row(const std::uint32_t* src, PixelFormat format, std::string* error) override {
+    unsigned char* out = row.data();
+    for (int x = 0; x < width; ++x) {
+      const Rgba p = OpaquePixel(src[x], format);
+      *out++ = p.r;
+      *out++ = p.g;
+      *out++ = p.b;
+    }
+    return Check(JpegRowBody(&cinfo, &state, row.data()), error);
+  }
+
+  bool End(std::string* error) override { return Check(JpegEndBody(&cinfo, &state), error); }
+
+  bool Check(bool ok, std::string* error) const {
+    if (!ok) *error = std::string("JPEG encoder: ") + state.message;
+    return ok;
+  }
+
   JpegErrorState state{};
-  JpegCompressHolder holder;
-  holder.cinfo.err = jpeg_std_error(&state.manager);
-  state.manager.error_exit = JpegErrorExit;
-  state.manager.output_message = JpegOutputMessage;
-  std::vector<unsigned char> row(static_cast<std::size_t>(image.Width()) * 3);
-  if (!WriteJpegBody(&holder.cinfo, &state, file, image, row.data())) {
-    *error = std::string("JPEG encoder: ") + state.message;
-    return false;
-  }
-  return true;
-}
+  jpeg_compress_struct cinfo{};
+  std::vector<unsigned char> row;
+};
 
 // ---------------------------------------------------------------------------------------------
-// Windows bitmap: BITMAPFILEHEADER + BITMAPINFOHEADER, 24 bits, rows bottom-up padded to 4 bytes,
-// every field little-endian.
+// Windows bitmap: rows bottom-up, every field little-endian. Rows arrive top first, so each goes
+// to its place counted from the end of the file.
 
 void PutLe16(unsigned char* at, std::uint32_t v) {
   at[0] = static_cast<unsigned char>(v);
@@ -327,45 +438,64 @@ void PutLe32(unsigned char* at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-bool WriteBitmap(const Image& image, std::FILE* file, std::string* error) {
-  constexpr std::uint32_t kHeaderSize = 14 + 40;
-  const std::uint64_t rowSize = (static_cast<std::uint64_t>(image.Width()) * 3 + 3) & ~3ull;
-  const std::uint64_t dataSize = rowSize * static_cast<std::uint64_t>(image.Height());
-  if (dataSize + kHeaderSize > std::numeric_limits<std::int32_t>::max()) {
-    *error = "The image is too large for a bitmap file";
-    return false;
+struct BitmapEncoder : ImageFileWriter::Encoder {
+  using Encoder::Encoder;
+
+  bool Start(bool, std::string* error) override {
+    const std::uint64_t row_size = BitmapRowSize(width);
+    const std::uint64_t data_size = row_size * static_cast<std::uint64_t>(height);
+    unsigned char header[kBitmapHeaderSize] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLe32(header + 2, static_cast<std::uint32_t>(kBitmapHeaderSize + data_size));  // bfSize
+    PutLe32(header + 10, kBitmapHeaderSize);                                         // bfOffBits
+    PutLe32(header + 14, 40);                                                        // biSize
+    PutLe32(header + 18, static_cast<std::uint32_t>(width));                         // biWidth
+    PutLe32(header + 22, static_cast<std::uint32_t>(height));  // biHeight > 0: bottom-up
+    PutLe16(header + 26, 1);                                   // biPlanes
+    PutLe16(header + 28, 24);                                  // biBitCount
+    PutLe32(header + 30, 0);                                   // biCompression = BI_RGB
+    PutLe32(header + 34, static_cast<std::uint32_t>(data_size));  // biSizeImage
+    PutLe32(header + 38, 2835);                                   // 72 dpi
+    PutLe32(header + 42, 2835);
+    row.assign(row_size, 0);
+    if (std::fwrite(header, 1, sizeof header, pending.Stream()) != sizeof header) {
+      *error = "Could not write the bitmap: " + SystemReason(errno);
+      return false;
+    }
+    return true;
   }
-  unsigned char header[kHeaderSize] = {};
-  header[0] = 'B';
-  header[1] = 'M';
-  PutLe32(header + 2, static_cast<std::uint32_t>(kHeaderSize + dataSize));  // bfSize
-  PutLe32(header + 10, kHeaderSize);                                        // bfOffBits
-  PutLe32(header + 14, 40);                                                 // biSize
-  PutLe32(header + 18, static_cast<std::uint32_t>(image.Width()));          // biWidth
-  PutLe32(header + 22, static_cast<std::uint32_t>(image.Height()));  // biHeight > 0: bottom-up
-  PutLe16(header + 26, 1);                                           // biPlanes
-  PutLe16(header + 28, 24);                                          // biBitCount
-  PutLe32(header + 30, 0);                                           // biCompression = BI_RGB
-  PutLe32(header + 34, static_cast<std::uint32_t>(dataSize));        // biSizeImage
-  PutLe32(header + 38, 2835);                                        // 72 dpi
-  PutLe32(header + 42, 2835);
-  if (std::fwrite(header, 1, sizeof header, file) != sizeof header) {
-    *error = "Could not write the bitmap: " + SystemReason(errno);
-    return false;
-  }
-  std::vector<unsigned char> row(rowSize, 0);
-  for (int y = image.Height() - 1; y >= 0; --y) {
-    const std::uint32_t* src = image.Row(y);
+
+  bool Row(const std::uint32_t* src, PixelFormat format, std::string* error) override {
     unsigned char* out = row.data();
-    for (int x = 0; x < image.Width(); ++x) {
-      const Rgba p = OpaquePixel(src[x], image.Format());
+    for (int x = 0; x < width; ++x) {
+      const Rgba p = OpaquePixel(src[x], format);
       *out++ = p.b;
       *out++ = p.g;
       *out++ = p.r;
     }
-    if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) {
+    const std::uint64_t at = kBitmapHeaderSize +
+                             static_cast<std::uint64_t>(height - 1 - rows_written) * row.size();
+    std::FILE* file = pending.Stream();
+    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) != 0 ||
+        std::fwrite(row.data(), 1, row.size(), file) != row.size()) {
       *error = "Could not write the bitmap: " + SystemReason(errno);
       return false;
+    }
+    return true;
+  }
+
+  bool End(std::string*) override { return true; }
+
+  std::vector<unsigned char> row;
+};
+
+bool AllOpaque(const Image& image) {
+  if (image.Format() == PixelFormat::RGB24) return true;
+  for (int y = 0; y < image.Height(); ++y) {
+    const std::uint32_t* row = image.Row(y);
+    for (int x = 0; x < image.Width(); ++x) {
+      if ((row[x] >> 24) != 0xFF) return false;
     }
   }
   return true;
@@ -373,29 +503,82 @@ bool WriteBitmap(const Image& image, std::FILE* file, std::string* error) {
 
 }  // namespace
 
-bool SaveImageByName(const Image& image, const std::string& file, std::string* error) {
+ImageFileWriter::ImageFileWriter() = default;
+ImageFileWriter::~ImageFileWriter() = default;
+
+bool ImageFileWriter::Open(const std::string& file, int width, int height, bool opaque,
+                           std::string* error) {
+  encoder_.reset();
   std::string reason;
-  const bool saved = [&] {
-    if (file.empty()) {
-      reason = "No file name for the image";
-      return false;
+  if (file.empty()) {
+    reason = "No file name for the image";
+  } else {
+    const ImageFileKind kind = ImageFileKindForName(file);
+    reason = ImageSizeProblem(kind, width, height);
+    if (reason.empty()) {
+      std::unique_ptr<Encoder> encoder;
+      switch (kind) {
+        case ImageFileKind::Jpeg: encoder = std::make_unique<JpegEncoder>(file, width, height); break;
+        case ImageFileKind::Png: encoder = std::make_unique<PngEncoder>(file, width, height); break;
+        case ImageFileKind::Bitmap: encoder = std::make_unique<BitmapEncoder>(file, width, height); break;
+      }
+      if (encoder->pending.Open(&reason) && encoder->Start(opaque, &reason)) {
+        encoder_ = std::move(encoder);
+        return true;
+      }
     }
-    if (image.Empty()) {
-      reason = "The image is empty";
-      return false;
-    }
-    PendingFile pending(file);
-    if (!pending.Open(&reason)) return false;
-    bool written = false;
-    switch (ImageFileKindForName(file)) {
-      case ImageFileKind::Jpeg: written = WriteJpeg(image, pending.Stream(), &reason); break;
-      case ImageFileKind::Png: written = WritePng(image, pending.Stream(), &reason); break;
-      case ImageFileKind::Bitmap: written = WriteBitmap(image, pending.Stream(), &reason); break;
-    }
-    return written && pending.Commit(&reason);
-  }();
-  if (!saved && error) *error = reason;
-  return saved;
+  }
+  if (error) *error = reason;
+  return false;
+}
+
+bool ImageFileWriter::WriteRows(const std::uint32_t* pixels, std::size_t stride, int rows,
+                                PixelFormat format, std::string* error) {
+  std::string reason;
+  bool ok = encoder_ != nullptr;
+  if (!ok) reason = "The image file is not open";
+  if (ok && (rows < 0 || rows > encoder_->height - encoder_->rows_written)) {
+    ok = false;
+    reason = "More rows than the image has";
+  }
+  for (int y = 0; ok && y < rows; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        reinterpret_cast<const unsigned char*>(pixels) + static_cast<std::size_t>(y) * stride);
+    ok = encoder_->Row(row, format, &reason);
+    if (ok) ++encoder_->rows_written;
+  }
+  if (!ok) {
+    encoder_.reset();  // the temporary file goes
+    if (error) *error = reason;
+  }
+  return ok;
+}
+
+bool ImageFileWriter::Finish(std::string* error) {
+  std::string reason;
+  bool ok = encoder_ != nullptr;
+  if (!ok) reason = "The image file is not open";
+  if (ok && encoder_->rows_written != encoder_->height) {
+    ok = false;
+    reason = "The image has " + std::to_string(encoder_->height) + " rows but only " +
+             std::to_string(encoder_->rows_written) + " were written";
+  }
+  ok = ok && encoder_->End(&reason) && encoder_->pending.Commit(&reason);
+  encoder_.reset();
+  if (!ok && error) *error = reason;
+  return ok;
+}
+
+bool SaveImageByName(const Image& image, const std::string& file, std::string* error) {
+  if (image.Empty() && !file.empty()) {
+    if (error) *error = "The image is empty";
+    return false;
+  }
+  ImageFileWriter writer;
+  return writer.Open(file, image.Width(), image.Height(), AllOpaque(image), error) &&
+         writer.WriteRows(image.Row(0), static_cast<std::size_t>(image.Stride()), image.Height(),
+                          image.Format(), error) &&
+         writer.Finish(error);
 }
 
 }  // namespace tools

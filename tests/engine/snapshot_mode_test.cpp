@@ -143,6 +143,23 @@ TEST_F(SnapshotMode, AnAddressTheEngineRefusesGivesNoImage) {
   EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
 }
 
+TEST_F(SnapshotMode, AreasTheFileOrTheEngineCannotHoldEndWithAReasonAndNoImage) {
+  const std::string page = Page("p.html", "<html><body>Some text</body></html>");
+  const struct {
+    std::string size, file, reason;
+  } cases[] = {
+      // 536870912 x 1 pixels: four bytes a pixel once overflowed a row's size.
+      {"536870912;1", "wide.png", "536870912 x 1 is wider than the 32767 pixels"},
+      {"536870912;1", "wide.jpg", "too large for a JPEG file"},
+      {"70000;20", "wide.jpeg", "too large for a JPEG file"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run("{" + page + ";" + c.size + ";0;0;" + (dir / c.file) + ";0}"), 1) << c.file;
+    EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(dir / c.file));
+  }
+}
+
 TEST_F(SnapshotMode, RequestsThatCanNeverBeDoneEndAtOnce) {
   const struct {
     std::string request, reason;

@@ -1,7 +1,10 @@
 // The main window with fake browsers: start-up, the address box, navigation and key routing.
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
+
 #include "support/gui_fixture.h"
+#include "support/wait_until.h"
 #include "util/files.h"
 #include "util/settings.h"
 
@@ -28,6 +31,33 @@ TEST_F(MainWindowTest, StartsWithEverySlotHiddenThenOpensTheStartAddressInSlotOn
   EXPECT_TRUE(browsers[1].silent);
   EXPECT_EQ(form->HistoryFile(), dir / "kxbrowser.html");
   EXPECT_EQ(form->FavouritesFile(), dir / "KXFAVBRO.html");
+}
+
+TEST_F(MainWindowTest, SlotOnesEngineStartsWhileTheWindowWaitsForItsStartUp) {
+  form = std::make_unique<app::MainWindow>(browsers.Factory(), std::vector<std::string>{"a.test"});
+  const auto& calls = browsers[1].calls;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] { return std::find(calls.begin(), calls.end(), "Prepare") != calls.end(); }, 5000));
+  EXPECT_TRUE(browsers[1].Navigations().empty());
+}
+
+TEST_F(MainWindowTest, AnUnattendedRunStartsOnceWhenIdleAndIsLaidOutButNeverMapped) {
+  form = std::make_unique<app::MainWindow>(
+      browsers.Factory(),
+      std::vector<std::string>{"{http://page.test/;0;0;;;" + (dir / "p.png") + ";5000}"});
+  EXPECT_FALSE(form->Clock().StartupTimer.Enabled());  // no 200 ms wait
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return !browsers[1].Navigations().empty(); }, 5000));
+  Settle();
+  EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{"http://page.test/"});
+  EXPECT_EQ(std::count(browsers[1].calls.begin(), browsers[1].calls.end(), "Prepare"), 0);
+  EXPECT_TRUE(form->get_visible());
+  EXPECT_FALSE(form->get_mapped());
+  // Laid out at the window's size although no display allocates it.
+  int width = 0, height = 0;
+  form->get_size(width, height);
+  EXPECT_EQ(form->Ui().TabStrip.get_allocated_width(), width);
+  EXPECT_GT(form->TabAt(1).Page().get_allocated_height(), height / 2);
+  form->Clock().UnattendedDeadline.Stop();
 }
 
 TEST_F(MainWindowTest, CommandLineGivesTheStartAddress) {

@@ -49,6 +49,7 @@ class FakeBrowser : public host::BrowserControl {
   bool SavePage(const std::string& file, bool complete, std::string& error) override;
   std::optional<std::string> PageSource() override { return page_source; }
   void WatchLoadErrors() override { calls.push_back("WatchLoadErrors"); }
+  void Prepare() override { calls.push_back("Prepare"); }
   std::string LoadError() const override { return load_error; }
   int DownloadsInProgress() const override { return downloads_in_progress; }
   void CancelDownloads() override {

@@ -5,9 +5,11 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -298,6 +300,147 @@ TEST(ImageTest, FromDataHonoursTheStride) {
   EXPECT_TRUE(Image::FromData(reinterpret_cast<const unsigned char*>(data.data()), 4, 2, 8,
                               PixelFormat::ARGB32)
                   .Empty());  // stride shorter than a row
+}
+
+// The PNG's header fields and the filter byte of every row, read from its chunks.
+struct PngLayout {
+  int colour_type = -1;
+  std::vector<int> filters;
+};
+
+PngLayout ReadPngLayout(const std::vector<unsigned char>& b) {
+  auto be32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+  };
+  PngLayout layout;
+  std::uint32_t width = 0, height = 0;
+  std::vector<unsigned char> idat;
+  for (std::size_t at = 8; at + 8 <= b.size();) {
+    const std::uint32_t length = be32(at);
+    const std::string type(b.begin() + at + 4, b.begin() + at + 8);
+    if (type == "IHDR") {
+      width = be32(at + 8);
+      height = be32(at + 12);
+      layout.colour_type = b[at + 17];
+    }
+    if (type == "IDAT") idat.insert(idat.end(), b.begin() + at + 8, b.begin() + at + 8 + length);
+    at += 12 + length;
+  }
+  const std::size_t row = 1 + width * (layout.colour_type == 6 ? 4 : 3);
+  std::vector<unsigned char> raw(row * height);
+  uLongf size = raw.size();
+  if (uncompress(raw.data(), &size, idat.data(), idat.size()) != Z_OK || size != raw.size()) return {};
+  for (std::uint32_t y = 0; y < height; ++y) layout.filters.push_back(raw[y * row]);
+  return layout;
+}
+
+TEST_F(ImageFilesTest, PngIsRgbWhenOpaqueRgbaOtherwiseAndNeverFiltersRows) {
+  // A gradient, where adaptive filters would pick "sub" or "paeth" for every row.
+  Image opaque(64, 8, PixelFormat::ARGB32);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 64; ++x) opaque.SetPixel(x, y, 0xFF000000u | (x * 4) << 16 | (y * 30) << 8);
+  Image translucent = opaque;
+  translucent.SetPixel(3, 3, 0x80400000u);
+  const struct {
+    const char* name;
+    const Image& image;
+    int colour_type;
+  } cases[] = {{"rgb24.png", ThreeStripes(), 2}, {"opaque.png", opaque, 2}, {"alpha.png", translucent, 6}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(tools::SaveImageByName(c.image, PathOf(c.name))) << c.name;
+    const PngLayout layout = ReadPngLayout(ReadBytes(PathOf(c.name)));
+    EXPECT_EQ(layout.colour_type, c.colour_type) << c.name;
+    EXPECT_EQ(layout.filters, std::vector<int>(c.image.Height(), 0)) << c.name;
+  }
+  const DecodedPng png = ReadPng(PathOf("opaque.png"));
+  ASSERT_EQ(png.width, 64);
+  EXPECT_EQ(png.rgba[(2 * 64 + 10) * 4 + 0], 40);  // (10, 2): red 40, green 60
+  EXPECT_EQ(png.rgba[(2 * 64 + 10) * 4 + 1], 60);
+}
+
+// Rows handed over in bands of any height give the same file as the whole image at once.
+TEST_F(ImageFilesTest, RowsWrittenInBandsGiveTheSameFileAsTheWholeImage) {
+  Image image(7, 5, PixelFormat::ARGB32);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) image.SetPixel(x, y, 0xFF000000u | (x * 30) << 16 | (y * 50));
+  for (const char* name : {"a.png", "a.bmp", "a.jpg"}) {
+    ASSERT_TRUE(tools::SaveImageByName(image, PathOf(std::string("whole-") + name)));
+    for (int band : {1, 2, 5}) {
+      const std::string file = PathOf(std::to_string(band) + "-" + name);
+      tools::ImageFileWriter writer;
+      std::string error;
+      ASSERT_TRUE(writer.Open(file, 7, 5, true, &error)) << error;
+      for (int y = 0; y < 5; y += band) {
+        ASSERT_TRUE(writer.WriteRows(image.Row(y), image.Stride(), std::min(band, 5 - y),
+                                     PixelFormat::ARGB32, &error))
+            << error;
+      }
+      ASSERT_TRUE(writer.Finish(&error)) << error;
+      EXPECT_EQ(ReadBytes(file), ReadBytes(PathOf(std::string("whole-") + name))) << file;
+    }
+  }
+}
+
+TEST_F(ImageFilesTest, AnUnfinishedOrOverfullWriterLeavesNoFile) {
+  const Image image = ThreeStripes();
+  {
+    tools::ImageFileWriter writer;  // abandoned after two of three rows
+    ASSERT_TRUE(writer.Open(PathOf("short.png"), 5, 3, true, nullptr));
+    ASSERT_TRUE(writer.WriteRows(image.Row(0), image.Stride(), 2, PixelFormat::RGB24, nullptr));
+  }
+  tools::ImageFileWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(PathOf("long.bmp"), 5, 2, true, &error));
+  EXPECT_FALSE(writer.WriteRows(image.Row(0), image.Stride(), 3, PixelFormat::RGB24, &error));
+  EXPECT_NE(error.find("More rows"), std::string::npos) << error;
+  EXPECT_FALSE(writer.Finish(&error));
+  ASSERT_TRUE(writer.Open(PathOf("missing.jpg"), 5, 3, true, &error));
+  EXPECT_FALSE(writer.Finish(&error));
+  EXPECT_NE(error.find("only 0 were written"), std::string::npos) << error;
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST(ImageSizeTest, SizesTheFileKindsCannotHoldAreRefusedWithAReason) {
+  using tools::ImageFileKind;
+  const struct {
+    ImageFileKind kind;
+    int width, height;
+    const char* problem;  // nullptr: the kind holds it
+  } cases[] = {
+      {ImageFileKind::Png, 536870912, 1, nullptr},  // 2 GiB of ARGB in one row
+      {ImageFileKind::Png, std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), nullptr},
+      {ImageFileKind::Jpeg, 65500, 65500, nullptr},
+      {ImageFileKind::Jpeg, 65501, 1, "too large for a JPEG file"},
+      {ImageFileKind::Jpeg, 1, 536870912, "too large for a JPEG file"},
+      {ImageFileKind::Bitmap, 536870912, 1, nullptr},  // 1.5 GiB of rows
+      {ImageFileKind::Bitmap, 536870912, 2, "too large for a bitmap file"},
+      {ImageFileKind::Bitmap, 30000, 30000, "too large for a bitmap file"},
+      {ImageFileKind::Png, 0, 10, "is empty"},
+      {ImageFileKind::Bitmap, 10, -1, "is empty"},
+  };
+  for (const auto& c : cases) {
+    const std::string problem = tools::ImageSizeProblem(c.kind, c.width, c.height);
+    if (c.problem == nullptr) {
+      EXPECT_EQ(problem, "") << c.width << " x " << c.height;
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+      EXPECT_NE(problem.find(std::to_string(c.width) + " x " + std::to_string(c.height)),
+                std::string::npos)
+          << problem;
+    }
+  }
+}
+
+TEST(ImageSizeTest, ByteCountsAreCheckedAndHugeImagesAreEmptyNotOverflowed) {
+  std::size_t bytes = 0;
+  ASSERT_TRUE(tools::CheckedImageBytes(536870912, 1, 4, bytes));
+  EXPECT_EQ(bytes, std::size_t{1} << 31);  // past INT_MAX, counted right
+  const std::size_t most = std::numeric_limits<std::size_t>::max();
+  EXPECT_FALSE(tools::CheckedImageBytes(most / 2, 3, 1, bytes));
+  EXPECT_FALSE(tools::CheckedImageBytes(most / 8, 1, 16, bytes));
+  // A row of more than INT_MAX bytes cannot be laid out: no image rather than a wrong stride.
+  EXPECT_TRUE(Image(std::numeric_limits<int>::max() / 4 + 1, 1).Empty());
+  EXPECT_EQ(Image(3, 2).Stride(), 12);
 }
 
 }  // namespace
