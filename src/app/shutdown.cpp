@@ -34,7 +34,7 @@ bool MainWindow::QueryClose() {
     close_tab_requested_ = false;
     return false;
   }
-  if (!ConfirmCloseWithDownloads()) {  // downloads.cpp: the user keeps the downloads running
+  if (!ConfirmCloseWithDownloads()) {  // the user keeps the downloads running
     close_tab_requested_ = false;
     return false;
   }

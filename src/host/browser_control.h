@@ -125,9 +125,6 @@ class BrowserControl {
   virtual int DownloadsInProgress() const = 0;
   virtual void CancelDownloads() = 0;
 
-  // The slot this control belongs to (1 … 100); 0 when it belongs to none.
-  int Tag = 0;
-
   // A user name and password for a server (HTTP authentication).
   struct Credentials {
     std::string user;
