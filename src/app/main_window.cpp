@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "app/command_line.h"
-#include "app/session.h"
+#include "tools/command_line.h"
+#include "tools/session.h"
 #include "app/window_geometry.h"
 #include "util/file_checks.h"
 #include "util/files.h"
@@ -370,14 +370,14 @@ void TForm1::CreateStringsFile(const std::string& start) {
 }
 
 std::string TForm1::StartAddressFromCommandLine(const std::string& session_text) const {
-  if (!args_.empty()) return CommandLineAddress(args_);
-  if (!session_text.empty()) return ParseSession(session_text).address;
+  if (!args_.empty()) return tools::CommandLineAddress(args_);
+  if (!session_text.empty()) return tools::ParseSession(session_text).address;
   return util::StartPage();
 }
 
 void TForm1::RestoreSession(const std::string& session_text, const std::string& start,
                             bool& matched) {
-  const Session session = ParseSession(session_text);
+  const tools::Session session = tools::ParseSession(session_text);
   int left = 0, top = 0, width = 0, height = 0;
   get_position(left, top);
   get_size(width, height);
@@ -385,7 +385,7 @@ void TForm1::RestoreSession(const std::string& session_text, const std::string& 
   resize(std::max(session.geometry.width.value_or(width), 1),
          std::max(session.geometry.height.value_or(height), 1));
 
-  for (const SessionTab& tab : session.tabs) {
+  for (const tools::SessionTab& tab : session.tabs) {
     TabSheet[tab.slot].show();
     TabUrl[tab.slot] = tab.url;
     TabTitle[tab.slot] = tab.title;
@@ -424,7 +424,7 @@ void TForm1::Timer5Timer() {
   const std::string session_text = util::ReadTextFile(SessionFile);
   std::string start = StartAddressFromCommandLine(session_text);
   FirstPage = start;
-  if (!IsUnattendedRequest(start)) ObtainVoices();  // nothing speaks in an unattended run
+  if (!tools::IsUnattendedRequest(start)) ObtainVoices();  // nothing speaks in an unattended run
   if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(StringsFile)) {
     CreateStringsFile(start);
   }

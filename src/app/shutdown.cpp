@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "app/main_window.h"
-#include "app/session.h"
+#include "tools/session.h"
 #include "util/atomic_file.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -58,16 +58,16 @@ bool TForm1::FormCloseQuery() {
 }
 
 std::string TForm1::BuildSession() {
-  SessionBounds bounds;
+  tools::SessionBounds bounds;
   get_position(bounds.left, bounds.top);
   get_size(bounds.width, bounds.height);
-  std::vector<SessionTab> tabs;
+  std::vector<tools::SessionTab> tabs;
   for (int n = 1; n <= kSlotCount; ++n) {
     if (!SlotShown(n)) continue;
     CurrentBrowser = &CppWebBrowser(n);
     tabs.push_back({n, TabUrl[n], TabTitle[n], PageScrollPosition(false)});
   }
-  return BuildSessionText(Edit1.get_entry()->get_text(), bounds, tabs);
+  return tools::BuildSessionText(Edit1.get_entry()->get_text(), bounds, tabs);
 }
 
 int TForm1::PageScrollPosition(bool restore) {

@@ -10,7 +10,7 @@
 #include "dialogs/style.h"
 #include "dialogs/text_display.h"
 #include "tools/strings_tool.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 #include "util/file_checks.h"
 #include "util/text.h"
 #include "util/wait.h"
@@ -249,7 +249,7 @@ void TForm1::BitBtn6Click() {
   memo_font.colour = "navy";
   memo_font.bold = true;
   display.SetMemoFont(memo_font);
-  util::ReplaceEditText(display.Memo1, LoadStrings());
+  dialogs::ReplaceEditText(display.Memo1, LoadStrings());
   display.buttonpanel.show();
   display.ClearButtonHandlers();
   display.Button[1].set_label("_Save");
@@ -271,7 +271,7 @@ void TForm1::BitBtn6Click() {
   memo_font.bold = false;
   display.SetMemoFont(memo_font);
   display.Memo1.set_accepts_tab(false);
-  if (result == dialogs::mrOK) tools::SaveStrings(StringsFile, util::EditText(display.Memo1));
+  if (result == dialogs::mrOK) tools::SaveStrings(StringsFile, dialogs::EditText(display.Memo1));
 }
 
 }  // namespace app

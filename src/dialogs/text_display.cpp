@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialogs/find_dialog.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -160,7 +160,7 @@ Tkxdsply::Tkxdsply(Tkxfind& find, Gtk::Window* owner) : find_(find) {
 
   Memo1.signal_key_press_event().connect([this](GdkEventKey* event) { return OnMemoKey(event); },
                                          false);
-  CheckBox1.signal_toggled().connect([this] { util::LoadMemoText(Memo1, CheckBox1.get_active()); });
+  CheckBox1.signal_toggled().connect([this] { dialogs::LoadMemoText(Memo1, CheckBox1.get_active()); });
   cpy.signal_clicked().connect([this] { cpyClick(); });
   cpy.signal_button_press_event().connect(
       [this](GdkEventButton* event) {
@@ -244,21 +244,21 @@ void Tkxdsply::SetMemoFont(const FontSpec& font) {
 
 void Tkxdsply::cpyClick() {
   Memo1.grab_focus();
-  const std::string selected = util::SelectedText(Memo1);
-  Gtk::Clipboard::get()->set_text(selected.empty() ? util::EditText(Memo1) : selected);
+  const std::string selected = dialogs::SelectedText(Memo1);
+  Gtk::Clipboard::get()->set_text(selected.empty() ? dialogs::EditText(Memo1) : selected);
 }
 
 void Tkxdsply::SortSelectedLines() {
-  if (!Memo1.get_editable() || util::SelLength(Memo1) == 0) return;
-  const int start = util::SelStart(Memo1);
-  const int length = util::SelLength(Memo1);
-  const std::string sorted = SortLinesNoCase(util::SelectedText(Memo1));
+  if (!Memo1.get_editable() || dialogs::SelLength(Memo1) == 0) return;
+  const int start = dialogs::SelStart(Memo1);
+  const int length = dialogs::SelLength(Memo1);
+  const std::string sorted = SortLinesNoCase(dialogs::SelectedText(Memo1));
   auto buffer = Memo1.get_buffer();
   buffer->begin_user_action();
   buffer->erase_selection();
   buffer->insert_at_cursor(sorted);
   buffer->end_user_action();
-  util::SetSelection(Memo1, start, length);
+  dialogs::SetSelection(Memo1, start, length);
 }
 
 void Tkxdsply::PrintText() {
@@ -268,7 +268,7 @@ void Tkxdsply::PrintText() {
   operation->set_job_name("Output from " + util::ChangeFileExt(program, ""));
   operation->set_use_full_page(true);
   operation->set_support_selection(true);
-  operation->set_has_selection(util::SelLength(Memo1) > 0);
+  operation->set_has_selection(dialogs::SelLength(Memo1) > 0);
   operation->set_embed_page_setup(true);
 
   auto job = std::make_shared<PrintJob>();
@@ -277,8 +277,8 @@ void Tkxdsply::PrintText() {
         auto settings = operation->get_print_settings();
         const bool selection_only = settings &&
                                     settings->get_print_pages() == Gtk::PRINT_PAGES_SELECTION &&
-                                    util::SelLength(Memo1) > 0;
-        const std::string text = selection_only ? util::SelectedText(Memo1) : util::EditText(Memo1);
+                                    dialogs::SelLength(Memo1) > 0;
+        const std::string text = selection_only ? dialogs::SelectedText(Memo1) : dialogs::EditText(Memo1);
         const FontSpec caption_font{"Times New Roman", 12, true, false, true, ""};
         job->markup = Span(caption_font, get_title() + "\r\n\r\n") +
                       Span(title_font_, TitleText() + "\r\n\r\n") + Span(memo_font_, text);

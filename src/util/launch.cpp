@@ -93,9 +93,32 @@ std::string TargetUri(const std::string& target) {
   return TakeText(g_file_get_uri(file.get()));
 }
 
+int SpawnCommandLine(const std::string& commandLine) {
+  GError* raw_error = nullptr;
+  gint argc = 0;
+  gchar** raw_argv = nullptr;
+  if (!g_shell_parse_argv(commandLine.c_str(), &argc, &raw_argv, &raw_error)) {
+    const ErrorHandle error(raw_error);
+    ReportMessage("Could not launch " + commandLine + "\r\n" +
+                  (error ? error->message : "The command line could not be read"));
+    return -1;
+  }
+  const GTextList argv(raw_argv);
+  GPid pid = 0;
+  // Without G_SPAWN_DO_NOT_REAP_CHILD GLib reaps the child itself: no zombie is left behind.
+  if (!g_spawn_async(nullptr, argv.get(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid,
+                     &raw_error)) {
+    const ErrorHandle error(raw_error);
+    ReportMessage("Could not launch " + commandLine + "\r\n" +
+                  (error ? error->message : "The program could not be started"));
+    return -1;
+  }
+  return static_cast<int>(pid);
+}
+
 class SystemLauncher : public Launcher {
  public:
-  int RunCommand(const std::string& commandLine) override { return util::RunCommand(commandLine); }
+  int RunCommand(const std::string& commandLine) override { return SpawnCommandLine(commandLine); }
   void OpenWithDefault(const std::string& target) override {
     const std::string uri = TargetUri(target);
     if (uri.empty()) return;
@@ -111,8 +134,10 @@ Launcher* current_launcher = &system_launcher;
 
 }  // namespace
 
-void SetLauncherForTesting(Launcher* launcher) {
+Launcher* SetLauncherForTesting(Launcher* launcher) {
+  Launcher* const replaced = current_launcher;
   current_launcher = launcher ? launcher : &system_launcher;
+  return replaced;
 }
 
 void LaunchDocument(const std::string& target) {
@@ -165,28 +190,7 @@ std::string FindAssociatedProgram(const std::string& extension) {
   return TakeText(g_find_program_in_path(executable));
 }
 
-int RunCommand(const std::string& commandLine) {
-  GError* raw_error = nullptr;
-  gint argc = 0;
-  gchar** raw_argv = nullptr;
-  if (!g_shell_parse_argv(commandLine.c_str(), &argc, &raw_argv, &raw_error)) {
-    const ErrorHandle error(raw_error);
-    ReportMessage("Could not launch " + commandLine + "\r\n" +
-                  (error ? error->message : "The command line could not be read"));
-    return -1;
-  }
-  const GTextList argv(raw_argv);
-  GPid pid = 0;
-  // Without G_SPAWN_DO_NOT_REAP_CHILD GLib reaps the child itself: no zombie is left behind.
-  if (!g_spawn_async(nullptr, argv.get(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid,
-                     &raw_error)) {
-    const ErrorHandle error(raw_error);
-    ReportMessage("Could not launch " + commandLine + "\r\n" +
-                  (error ? error->message : "The program could not be started"));
-    return -1;
-  }
-  return static_cast<int>(pid);
-}
+int RunCommand(const std::string& commandLine) { return current_launcher->RunCommand(commandLine); }
 
 std::string NewGuidText() {
   return "{" + LowerCase(TakeText(g_uuid_string_random())) + "}";

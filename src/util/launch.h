@@ -17,8 +17,8 @@ class Launcher {
   virtual void OpenWithDefault(const std::string& target) = 0;
 };
 
-// Installs the launcher (not owned); nullptr restores the real one.
-void SetLauncherForTesting(Launcher* launcher);
+// Installs the launcher (not owned); nullptr restores the real one. Returns the one it replaces.
+Launcher* SetLauncherForTesting(Launcher* launcher);
 
 // Opens an address, file or program: with the program associated with its kind (an address as a
 // ".htm" page), directly when it is a program, otherwise with the desktop's default action.
@@ -28,9 +28,9 @@ void LaunchDocument(const std::string& target);
 // "" when there is none.
 std::string FindAssociatedProgram(const std::string& extension);
 
-// Splits the command line into arguments and starts it, searching PATH for the program. The
-// process id, or -1 after reporting "Could not launch " + commandLine + "\r\n" + the reason.
-// Nothing waits for the process; it is reaped when it ends.
+// Splits the command line into arguments and starts it through the launcher, the real one
+// searching PATH for the program. The process id, or -1 after reporting "Could not launch " +
+// commandLine + "\r\n" + the reason. Nothing waits for the process; it is reaped when it ends.
 int RunCommand(const std::string& commandLine);
 
 // A new random GUID as text: 38 characters, braces and hyphens, lower case.

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "support/program_run.h"
 #include "support/wait_until.h"
@@ -106,6 +107,20 @@ class PrivateCups {
     return "";
   }
   std::vector<std::string> Env() const { return {"CUPS_SERVER=" + socket_}; }
+
+  // The ids of the jobs in these states ("completed": ended one way or another; "not-completed":
+  // pending, held or printing), as lpstat reports them ("PDF-3 root 1024 ..." -> "PDF-3").
+  std::set<std::string> Jobs(const char* which) const {
+    std::string listing;
+    std::set<std::string> ids;
+    if (!Command({"lpstat", "-W", which, "-o"}, Env(), &listing)) return ids;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+      if (const auto end = line.find(' '); end != std::string::npos && end > 0) ids.insert(line.substr(0, end));
+    }
+    return ids;
+  }
+
   std::string Log() const { return utiltest::ReadBytes(root_ + "/log/error_log"); }
 
  private:
@@ -138,19 +153,26 @@ TEST(PrintMode, APrintRequestPrintsThePageOnTheNamedOrDefaultPrinterAndEnds) {
                        "<h1>A page on paper</h1></body></html>");
   for (const std::string printer : {"PDF", "No Such Printer"}) {
     const std::set<std::string> before = PdfFiles();
+    const std::set<std::string> ended_before = cups.Jobs("completed");
     testsupport::ProgramRun program(dir.path(), {"[file://" + (dir / "print.html") + ";" + printer + "]"},
                                     cups.Env());
     EXPECT_EQ(program.WaitForExit(120000), 0) << utiltest::ReadBytes(program.stderr_path());
-    std::string made;
+    // The program has handed its job over; the PDF is written by the time the job has ended. The
+    // time limit only guards against a server that never ends it.
+    gint64 asked = 0;
     EXPECT_TRUE(testsupport::WaitUntil(
         [&] {
-          for (const auto& file : PdfFiles()) {
-            if (!before.count(file)) made = file;
-          }
-          return !made.empty();
+          if (g_get_monotonic_time() - asked < 100000) return false;  // ask the server ten times a second
+          asked = g_get_monotonic_time();
+          return cups.Jobs("not-completed").empty() && cups.Jobs("completed") != ended_before;
         },
-        60000))
-        << "no PDF arrived for printer " << printer << "\n" << cups.Log();
+        120000))
+        << "the job for printer " << printer << " did not end\n" << cups.Log();
+    std::string made;
+    for (const auto& file : PdfFiles()) {
+      if (!before.count(file)) made = file;
+    }
+    EXPECT_FALSE(made.empty()) << "the job for printer " << printer << " made no PDF\n" << cups.Log();
     if (made.empty()) continue;
     const std::string pdf = utiltest::ReadBytes(made);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");

@@ -8,7 +8,7 @@
 #include "dialogs/text_display.h"
 #include "support/gui_fixture.h"
 #include "tools/strings_tool.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 #include "util/file_checks.h"
 
 namespace {
@@ -67,12 +67,12 @@ TEST_F(StringsToolTest, EditorShowsThePlainFileAndSaveWritesTheTrimmedTextScramb
   bool editable = false, accepts_tab = false;
   Glib::signal_idle().connect_once([&] {
     caption = display.get_title();
-    shown = util::EditText(display.Memo1);
+    shown = dialogs::EditText(display.Memo1);
     details = display.TitleText();
     expected_details = util::FileDetails(ProgramFile(".txt"));
     editable = display.Memo1.get_editable();
     accepts_tab = display.Memo1.get_accepts_tab();
-    util::ReplaceEditText(display.Memo1, "\r\n  new one\r\nGr\xC3\xBC\xC3\x9F" "e\r\n\r\n");
+    dialogs::ReplaceEditText(display.Memo1, "\r\n  new one\r\nGr\xC3\xBC\xC3\x9F" "e\r\n\r\n");
     display.Button[1].clicked();
   });
   window.BitBtn6.clicked();
@@ -98,7 +98,7 @@ TEST_F(StringsToolTest, EditorCancelWritesNothing) {
   app::TForm1& window = StartWithDialogs();
   utiltest::WriteBytes(ProgramFile(".txt"), "plain\r\n");
   Glib::signal_idle().connect_once([&] {
-    util::ReplaceEditText(display.Memo1, "changed");
+    dialogs::ReplaceEditText(display.Memo1, "changed");
     display.Button[2].clicked();
   });
   window.BitBtn6.clicked();

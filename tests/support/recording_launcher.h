@@ -1,6 +1,6 @@
 // A launcher for tests: records what would have been started ("run:" + command line, "open:" +
 // target for the desktop's default action) and starts nothing. It installs itself for its
-// lifetime.
+// lifetime, then puts back the launcher it replaced.
 #pragma once
 
 #include <string>
@@ -12,8 +12,8 @@ namespace testsupport {
 
 class RecordingLauncher : public util::Launcher {
  public:
-  RecordingLauncher() { util::SetLauncherForTesting(this); }
-  ~RecordingLauncher() override { util::SetLauncherForTesting(nullptr); }
+  RecordingLauncher() : replaced_(util::SetLauncherForTesting(this)) {}
+  ~RecordingLauncher() override { util::SetLauncherForTesting(replaced_); }
   RecordingLauncher(const RecordingLauncher&) = delete;
   RecordingLauncher& operator=(const RecordingLauncher&) = delete;
 
@@ -24,6 +24,9 @@ class RecordingLauncher : public util::Launcher {
   void OpenWithDefault(const std::string& target) override { actions.push_back("open:" + target); }
 
   std::vector<std::string> actions;
+
+ private:
+  util::Launcher* replaced_;
 };
 
 }  // namespace testsupport
