@@ -3,7 +3,6 @@
 // is skipped with the reason.
 #include <gtest/gtest.h>
 #include <glib.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,7 +56,7 @@ class PrivateCups {
     chmod((root_ + "/tmp").c_str(), 01777);
     socket_ = root_ + "/cups.sock";
     utiltest::WriteBytes(root_ + "/cupsd.conf",
-                         "Listen " + socket_ + "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                         "Listen " + socket_ + "\nLogLevel info\nWebInterface No\nBrowsing No\n"
                          "DefaultAuthType None\n<Location />\n Order allow,deny\n Allow all\n"
                          "</Location>\n<Policy default>\n <Limit All>\n  Order allow,deny\n"
                          "  Allow all\n </Limit>\n</Policy>\n");
@@ -74,8 +73,9 @@ class PrivateCups {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    std::error_code ignored;
+    if (!writer_conf_.empty()) fs::remove(writer_conf_, ignored);
     if (!root_.empty()) {
-      std::error_code ignored;
       fs::remove_all(root_, ignored);
     }
   }
@@ -98,7 +98,14 @@ class PrivateCups {
     if (!testsupport::WaitUntil([&] { return Command({"lpstat", "-r"}, Env()); }, 20000)) {
       return "cupsd did not start: " + utiltest::ReadBytes(root_ + "/log/error_log");
     }
-    if (!Command({"lpadmin", "-p", "PDF", "-v", "cups-pdf:/", "-E", "-P",
+    // cups-pdf reads the settings of the printer "cups-pdf:/<name>" from /etc/cups only: a file
+    // of this server's own there sends the PDFs and cups-pdf's log into this server's folder,
+    // never into a folder that another run or the machine's own CUPS writes to.
+    const std::string name = "kxtest-" + fs::path(root_).filename().string();
+    writer_conf_ = "/etc/cups/cups-pdf-" + name + ".conf";
+    fs::create_directory(root_ + "/pdf");
+    utiltest::WriteBytes(writer_conf_, "Out " + root_ + "/pdf\nLog " + root_ + "/log\nLogType 3\n");
+    if (!Command({"lpadmin", "-p", "PDF", "-v", "cups-pdf:/" + name, "-E", "-P",
                   "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"},
                  Env()) ||
         !Command({"lpadmin", "-d", "PDF"}, Env())) {
@@ -121,26 +128,29 @@ class PrivateCups {
     return ids;
   }
 
-  std::string Log() const { return utiltest::ReadBytes(root_ + "/log/error_log"); }
+  std::string Log() const {
+    return utiltest::ReadBytes(root_ + "/log/error_log") + "\n" +
+           utiltest::ReadBytes(root_ + "/log/cups-pdf-PDF_log");
+  }
+  std::string PdfFolder() const { return root_ + "/pdf"; }
 
  private:
-  std::string root_, socket_;
+  std::string root_, socket_, writer_conf_;
   pid_t pid_ = -1;
 };
 
-// cups-pdf writes into the job owner's "PDF" folder.
-std::string PdfFolder() {
-  const passwd* user = getpwuid(geteuid());
-  return std::string(user && user->pw_dir ? user->pw_dir : "/root") + "/PDF";
-}
-
-std::set<std::string> PdfFiles() {
-  std::set<std::string> files;
+// The PDF of a job of the server: cups-pdf names it "<title>-job_<number>.pdf". "" when there is
+// none.
+std::string PdfOfJob(const PrivateCups& cups, const std::string& job_id) {
+  const std::string suffix = "-job_" + job_id.substr(job_id.rfind('-') + 1) + ".pdf";
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(PdfFolder(), ignored)) {
-    if (entry.path().extension() == ".pdf") files.insert(entry.path());
+  for (const auto& entry : fs::directory_iterator(cups.PdfFolder(), ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > suffix.size() && name.ends_with(suffix)) {
+      return entry.path().string();
+    }
   }
-  return files;
+  return "";
 }
 
 TEST(PrintMode, APrintRequestPrintsThePageOnTheNamedOrDefaultPrinterAndEnds) {
@@ -152,7 +162,6 @@ TEST(PrintMode, APrintRequestPrintsThePageOnTheNamedOrDefaultPrinterAndEnds) {
                        "<!DOCTYPE html><html><head><title>Printed</title></head><body>"
                        "<h1>A page on paper</h1></body></html>");
   for (const std::string printer : {"PDF", "No Such Printer"}) {
-    const std::set<std::string> before = PdfFiles();
     const std::set<std::string> ended_before = cups.Jobs("completed");
     testsupport::ProgramRun program(dir.path(), {"[file://" + (dir / "print.html") + ";" + printer + "]"},
                                     cups.Env());
@@ -160,19 +169,23 @@ TEST(PrintMode, APrintRequestPrintsThePageOnTheNamedOrDefaultPrinterAndEnds) {
     // The program has handed its job over; the PDF is written by the time the job has ended. The
     // time limit only guards against a server that never ends it.
     gint64 asked = 0;
+    std::string job;
     EXPECT_TRUE(testsupport::WaitUntil(
         [&] {
           if (g_get_monotonic_time() - asked < 100000) return false;  // ask the server ten times a second
           asked = g_get_monotonic_time();
-          return cups.Jobs("not-completed").empty() && cups.Jobs("completed") != ended_before;
+          if (!cups.Jobs("not-completed").empty()) return false;
+          for (const std::string& ended : cups.Jobs("completed")) {
+            if (!ended_before.count(ended)) job = ended;
+          }
+          return !job.empty();
         },
         120000))
         << "the job for printer " << printer << " did not end\n" << cups.Log();
-    std::string made;
-    for (const auto& file : PdfFiles()) {
-      if (!before.count(file)) made = file;
-    }
-    EXPECT_FALSE(made.empty()) << "the job for printer " << printer << " made no PDF\n" << cups.Log();
+    if (job.empty()) continue;
+    const std::string made = PdfOfJob(cups, job);
+    EXPECT_FALSE(made.empty()) << "job " << job << " for printer " << printer << " made no PDF in "
+                               << cups.PdfFolder() << "\n" << cups.Log();
     if (made.empty()) continue;
     const std::string pdf = utiltest::ReadBytes(made);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
