@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,7 @@ class PrivateCups {
     if (geteuid() != 0) return "the cups-pdf backend needs a server running as root";
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies or is ended takes its server along
       execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (root_ + "/cupsd.conf").c_str(), "-s",
             (root_ + "/cups-files.conf").c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -102,6 +104,7 @@ class PrivateCups {
     // of this server's own there sends the PDFs and cups-pdf's log into this server's folder,
     // never into a folder that another run or the machine's own CUPS writes to.
     const std::string name = "kxtest-" + fs::path(root_).filename().string();
+    RemoveSettingsOfEndedServers();
     writer_conf_ = "/etc/cups/cups-pdf-" + name + ".conf";
     fs::create_directory(root_ + "/pdf");
     utiltest::WriteBytes(writer_conf_, "Out " + root_ + "/pdf\nLog " + root_ + "/log\nLogType 3\n");
@@ -135,6 +138,18 @@ class PrivateCups {
   std::string PdfFolder() const { return root_ + "/pdf"; }
 
  private:
+  // A run that was killed leaves its printer's settings behind: those whose server folder is gone.
+  static void RemoveSettingsOfEndedServers() {
+    std::error_code ignored;
+    const std::string prefix = "cups-pdf-kxtest-";
+    for (const auto& entry : fs::directory_iterator("/etc/cups", ignored)) {
+      const std::string file = entry.path().filename().string();
+      if (!file.starts_with(prefix) || !file.ends_with(".conf")) continue;
+      const std::string folder = file.substr(prefix.size(), file.size() - prefix.size() - 5);
+      if (!fs::exists(fs::path(g_get_tmp_dir()) / folder)) fs::remove(entry.path(), ignored);
+    }
+  }
+
   std::string root_, socket_, writer_conf_;
   pid_t pid_ = -1;
 };

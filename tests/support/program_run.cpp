@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ ProgramRun::ProgramRun(const std::string& folder, const std::vector<std::string>
   pid_ = fork();
   if (pid_ == 0) {
     setpgid(0, 0);  // a process group of its own: ended with everything it started
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // and ended when the test ends without ending it
     const int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, STDERR_FILENO);
     for (const auto& assignment : extra_env) putenv(const_cast<char*>(assignment.c_str()));
