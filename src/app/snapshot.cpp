@@ -1,6 +1,4 @@
-// TForm1's snapshot steps: measuring, styling and sizing the page and taking its picture.
-#include <limits>
-
+// The window's snapshot steps: measuring, styling and sizing the page and taking its picture.
 #include "app/main_window.h"
 #include "tools/image_files.h"
 #include "tools/snapshot.h"
