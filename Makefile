@@ -33,11 +33,12 @@ run: build
 test: test-deps build
 	$(XVFB) sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure'
 
-# The unit and GUI tiers under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The unit and GUI tiers under AddressSanitizer and UndefinedBehaviorSanitizer. Leaks are traced
+# through the system libraries (built without frame pointers), so that the suppressions match.
 test-asan: test-deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_WERROR=$(KX_WERROR)
 	cmake --build build-asan -j $(JOBS) --target unit_tests gui_tests
-	$(XVFB) env LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	$(XVFB) env LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:fast_unwind_on_malloc=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		sh -c 'cd build-asan && ctest --output-on-failure -L "^(unit|gui)$$"'
 

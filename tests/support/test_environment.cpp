@@ -52,6 +52,7 @@ void UsePrivateEnvironment(int argc, char** argv) {
   setenv("XDG_CONFIG_DIRS", MakeFolder("etc-xdg").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", MakeFolder("runtime").c_str(), 1);
   setenv("GSETTINGS_BACKEND", "memory", 1);
+  setenv("NO_AT_BRIDGE", "1", 1);  // no connection to the desktop's accessibility bus
 
   const std::string share = MakeFolder("share");
   MakeFolder("share/applications");

@@ -14,7 +14,7 @@ namespace testsupport {
 // XDG_DATA_DIRS becomes a copy of the system's data folder made of links to each of its entries
 // (MIME types, icons, themes, schemas) except "applications": its own "applications" folder starts
 // empty, so no desktop program is the default for anything unless a test writes its own desktop
-// entries there. GSettings keeps its values in memory.
+// entries there. GSettings keeps its values in memory; GTK does not connect to the accessibility bus.
 // The child process of a death test keeps the environment its parent test made.
 void UsePrivateEnvironment(int argc, char** argv);
 
