@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "tools/session.h"
 #include "dialogs/find_dialog.h"
 #include "tools/page_entries.h"
 #include "util/atomic_file.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 #include "util/files.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -90,19 +90,19 @@ int main(int argc, char** argv) {
     find.SetFindText("needle");
     find.DirDown.set_active(true);
     Report("find_next_10MB_text", MedianMs([&](int) {
-             util::SetSelection(memo, 0, 0);
+             dialogs::SetSelection(memo, 0, 0);
              find.FindNext(memo);
            }));
   }
 
-  std::vector<app::SessionTab> tabs;
+  std::vector<tools::SessionTab> tabs;
   for (int n = 1; n <= 100; ++n) {
     tabs.push_back({n, "http://tab" + std::to_string(n) + ".example.test/a/long/path?query=" + std::to_string(n),
                     "The title of tab " + std::to_string(n), n * 10});
   }
   const std::string session = folder / "kxbrowser.url";
   Report("save_session_100_tabs", MedianMs([&](int) {
-           util::ReplaceFileAtomically(session, app::BuildSessionText("address", {0, 0, 800, 600}, tabs));
+           util::ReplaceFileAtomically(session, tools::BuildSessionText("address", {0, 0, 800, 600}, tabs));
          }));
 
   Report("replace_substring_10MB", MedianMs([&](int) { util::ReplaceSubstring(text, "&", "&&", true); }));

@@ -2,33 +2,25 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include "util/text.h"
-
 namespace app {
 
-KeyRoute RouteKey(const KeyEventInfo& event) {
-  if (event.text_display_visible) return KeyRoute::Leave;
-  if (!(event.key_down || event.wheel) || event.prompt_visible) return KeyRoute::Leave;
-
-  const bool enter =
-      event.key_down && (event.keyval == GDK_KEY_Return || event.keyval == GDK_KEY_KP_Enter);
-  bool as_character = !event.text_field_focused && enter &&
-                      util::LowerCase(event.address_text).find(kEnterExemptDomain) ==
-                          std::string::npos;
-  const bool space = event.key_down && event.keyval == GDK_KEY_space;
-
-  if (!event.button_focused) {
-    if (event.key_down && event.keyval == GDK_KEY_F9) return KeyRoute::StartStrings;
-    if (space) {
-      as_character = true;
-    } else if (!as_character) {
-      return KeyRoute::Leave;
-    }
-  } else if (event.key_down && (event.keyval == GDK_KEY_Tab || event.keyval == GDK_KEY_ISO_Left_Tab ||
-                                event.keyval == GDK_KEY_Escape || space)) {
-    return KeyRoute::Leave;
+tools::Key KeyFromKeyval(unsigned keyval) {
+  switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+      return tools::Key::Enter;
+    case GDK_KEY_space:
+      return tools::Key::Space;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+      return tools::Key::Tab;
+    case GDK_KEY_Escape:
+      return tools::Key::Escape;
+    case GDK_KEY_F9:
+      return tools::Key::F9;
+    default:
+      return tools::Key::Other;
   }
-  return as_character ? KeyRoute::ForwardAsCharacter : KeyRoute::ForwardToPage;
 }
 
 }  // namespace app

@@ -1,33 +1,16 @@
-// Where a key or wheel event of the main window goes before normal dispatch: arrow, page and wheel
-// events reach the page while a toolbar button has the focus, Enter and Space reach the page as
-// typed characters, and F9 starts the strings tool.
+// The GDK side of the main window's key routing: which of the keys the routing tells apart a GDK
+// key value is. The routing itself is plain logic in tools/key_routing.h.
 #pragma once
 
-#include <string>
+#include "tools/key_routing.h"
 
 namespace app {
 
-enum class KeyRoute {
-  Leave,               // normal dispatch
-  ForwardToPage,       // delivered to the current page instead
-  ForwardAsCharacter,  // delivered to the current page as a typed character
-  StartStrings,        // consumed; starts the strings pick list
-};
+using tools::KeyEventInfo;
+using tools::KeyRoute;
+using tools::RouteKey;
 
-struct KeyEventInfo {
-  bool text_display_visible = false;  // the text display window is on screen
-  bool prompt_visible = false;        // the input prompt is on screen
-  bool key_down = false;              // a key press
-  bool wheel = false;                 // a mouse-wheel event
-  unsigned keyval = 0;                // GDK key value of a key press
-  bool text_field_focused = false;    // address box, pick list or text display area has the focus
-  bool button_focused = false;        // one of the toolbar's bitmap buttons has the focus
-  std::string address_text;           // the address box's text
-};
-
-// The site whose pages handle Enter themselves.
-inline constexpr const char* kEnterExemptDomain = "facebook.com";
-
-KeyRoute RouteKey(const KeyEventInfo& event);
+// The routing's key for a GDK key value.
+tools::Key KeyFromKeyval(unsigned keyval);
 
 }  // namespace app

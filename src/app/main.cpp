@@ -8,7 +8,7 @@
 #include <iostream>
 #include <optional>
 
-#include "app/command_line.h"
+#include "tools/command_line.h"
 #include "app/gtk_presenter.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
@@ -23,18 +23,18 @@
 
 int main(int argc, char* argv[]) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::cout << app::UsageText();
+    std::cout << tools::UsageText();
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << app::VersionText();
+    std::cout << tools::VersionText();
     return 0;
   }
   util::LibraryStartup();
 
   // A browser already running from this folder opens the address itself.
-  const std::string address = app::CommandLineAddress({argv + 1, argv + argc});
-  const bool unattended = app::IsUnattendedRequest(address);
+  const std::string address = tools::CommandLineAddress({argv + 1, argv + argc});
+  const bool unattended = tools::IsUnattendedRequest(address);
   if (!unattended && app::HandToRunningInstance(util::ProgramFolder(), address)) return 0;
 
   // An unattended run has no user to serve: no accessibility bus is started for it.

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 
-#include "app/command_line.h"
-#include "app/session.h"
+#include "tools/command_line.h"
+#include "tools/session.h"
 #include "app/window_geometry.h"
 #include "util/file_checks.h"
 #include "util/files.h"
@@ -62,7 +62,7 @@ std::vector<std::string> AddressListItems(const std::string& text) {
 MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> args)
     : factory_(std::move(factory)),
       args_(std::move(args)),
-      unattended_run_(!args_.empty() && IsUnattendedRequest(CommandLineAddress(args_))),
+      unattended_run_(!args_.empty() && tools::IsUnattendedRequest(tools::CommandLineAddress(args_))),
       layout_(Gtk::ORIENTATION_VERTICAL),
       top_row_(Gtk::ORIENTATION_HORIZONTAL),
       button_row_(Gtk::ORIENTATION_HORIZONTAL) {
@@ -420,14 +420,14 @@ void MainWindow::CreateStringsFile(const std::string& start) {
 }
 
 std::string MainWindow::StartAddressFromCommandLine(const std::string& session_text) const {
-  if (!args_.empty()) return CommandLineAddress(args_);
-  if (!session_text.empty()) return ParseSession(session_text).address;
+  if (!args_.empty()) return tools::CommandLineAddress(args_);
+  if (!session_text.empty()) return tools::ParseSession(session_text).address;
   return util::StartPage();
 }
 
 void MainWindow::RestoreSession(const std::string& session_text, const std::string& start,
                             bool& matched) {
-  const Session session = ParseSession(session_text);
+  const tools::Session session = tools::ParseSession(session_text);
   int left = 0, top = 0, width = 0, height = 0;
   get_position(left, top);
   get_size(width, height);
@@ -435,7 +435,7 @@ void MainWindow::RestoreSession(const std::string& session_text, const std::stri
   resize(std::max(session.geometry.width.value_or(width), 1),
          std::max(session.geometry.height.value_or(height), 1));
 
-  for (const SessionTab& saved : session.tabs) {
+  for (const tools::SessionTab& saved : session.tabs) {
     if (!tools::TabSlots::Valid(saved.slot)) continue;
     Tab& tab = TabAt(saved.slot);
     ShowTabPage(saved.slot);
@@ -471,7 +471,7 @@ void MainWindow::RunStartup() {
   const std::string session_text = util::ReadTextFile(session_file_);
   std::string start = StartAddressFromCommandLine(session_text);
   first_page_ = start;
-  if (!IsUnattendedRequest(start)) read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
+  if (!tools::IsUnattendedRequest(start)) read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
   if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(strings_file_)) {
     CreateStringsFile(start);
   }

@@ -151,7 +151,7 @@ KeyRoute MainWindow::RouteWindowEvent(GdkEvent* event) {
   info.prompt_visible = prompt_ && prompt_->get_visible();
   info.key_down = event->type == GDK_KEY_PRESS;
   info.wheel = event->type == GDK_SCROLL;
-  info.keyval = info.key_down ? event->key.keyval : 0;
+  info.key = info.key_down ? KeyFromKeyval(event->key.keyval) : tools::Key::Other;
   info.text_field_focused = TextFieldFocused();
   info.button_focused = ButtonFocused();
   info.address_text = ui_.AddressBox.get_entry()->get_text();

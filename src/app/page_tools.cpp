@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "dialogs/prompt_dialog.h"
 #include "dialogs/text_display.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 #include "tools/page_source.h"
 #include "tools/snapshot.h"
 #include "util/files.h"
@@ -154,7 +154,7 @@ void MainWindow::ShowPageSourceInWindow(const std::string& address, const std::s
   display.SetTitleText(address);
   display.TextArea.set_editable(false);
   display.ButtonRow.hide();
-  util::ReplaceEditText(display.TextArea, source);
+  dialogs::ReplaceEditText(display.TextArea, source);
   display.show();
   display.present();
 }

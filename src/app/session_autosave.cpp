@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/main_window.h"
-#include "app/session.h"
+#include "tools/session.h"
 #include "util/atomic_file.h"
 #include "util/messages.h"
 
@@ -48,16 +48,16 @@ void MainWindow::StopSessionAutosave() {
 
 void MainWindow::AutosaveSession() {
   if (session_autosave_stopped_ || !session_schedule_.SaveDue(NowMs())) return;
-  SessionBounds bounds;
+  tools::SessionBounds bounds;
   get_position(bounds.left, bounds.top);
   get_size(bounds.width, bounds.height);
-  std::vector<SessionTab> tabs;
+  std::vector<tools::SessionTab> tabs;
   for (int n : slots_.ShownSlots()) {
     const Tab& tab = TabAt(n);
     tabs.push_back({n, tab.Url(), tab.Title(), std::max(tab.SavedScroll(), 0)});
   }
   std::string error;
-  const std::string text = BuildSessionText(ui_.AddressBox.get_entry()->get_text(), bounds, tabs);
+  const std::string text = tools::BuildSessionText(ui_.AddressBox.get_entry()->get_text(), bounds, tabs);
   if (!util::ReplaceFileAtomically(session_file_, text, &error)) {
     // The close's own save shows its failure; this one only notes it.
     util::AppendToMessageLog("Could not Save " + session_file_ + "\r\n" + error);

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "app/main_window.h"
-#include "app/session.h"
+#include "tools/session.h"
 #include "util/atomic_file.h"
 #include "util/messages.h"
 #include "util/text.h"
@@ -66,15 +66,15 @@ bool MainWindow::QueryClose() {
 }
 
 std::string MainWindow::BuildSession() {
-  SessionBounds bounds;
+  tools::SessionBounds bounds;
   get_position(bounds.left, bounds.top);
   get_size(bounds.width, bounds.height);
-  std::vector<SessionTab> tabs;
+  std::vector<tools::SessionTab> tabs;
   for (int n : slots_.ShownSlots()) {
     Tab& tab = TabAt(n);
     tabs.push_back({n, tab.Url(), tab.Title(), PageScrollPosition(tab)});
   }
-  return BuildSessionText(ui_.AddressBox.get_entry()->get_text(), bounds, tabs);
+  return tools::BuildSessionText(ui_.AddressBox.get_entry()->get_text(), bounds, tabs);
 }
 
 int MainWindow::PageScrollPosition(Tab& tab) {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/command_line.h"
+#include "tools/command_line.h"
 #include "util/messages.h"
 
 namespace app {
@@ -185,7 +185,7 @@ void InstanceListener::OnRead(GObject* stream, GAsyncResult* result, gpointer da
 }
 
 void InstanceListener::Deliver(const std::string& message) {
-  const std::string refusal = HandOverRefusal(message);
+  const std::string refusal = tools::HandOverRefusal(message);
   if (!refusal.empty()) {
     Refuse(refusal, true);
     return;

@@ -10,7 +10,7 @@
 #include "dialogs/style.h"
 #include "dialogs/text_display.h"
 #include "tools/strings_tool.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 #include "util/file_checks.h"
 #include "util/text.h"
 #include "util/wait.h"
@@ -247,7 +247,7 @@ void MainWindow::EditStrings() {
   memo_font.colour = "navy";
   memo_font.bold = true;
   display.SetMemoFont(memo_font);
-  util::ReplaceEditText(display.TextArea, LoadStrings());
+  dialogs::ReplaceEditText(display.TextArea, LoadStrings());
   display.ButtonRow.show();
   display.ClearButtonHandlers();
   display.Buttons[1].set_label("_Save");
@@ -269,7 +269,7 @@ void MainWindow::EditStrings() {
   memo_font.bold = false;
   display.SetMemoFont(memo_font);
   display.TextArea.set_accepts_tab(false);
-  if (result == dialogs::mrOK) tools::SaveStrings(strings_file_, util::EditText(display.TextArea));
+  if (result == dialogs::mrOK) tools::SaveStrings(strings_file_, dialogs::EditText(display.TextArea));
 }
 
 }  // namespace app

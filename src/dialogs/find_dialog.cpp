@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "dialogs/style.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 #include "util/messages.h"
 #include "util/pattern.h"
 #include "util/text.h"
@@ -199,13 +199,13 @@ bool FindDialog::FindNext(Gtk::TextView& memo) {
     const int repeat = find == LastFindText ? 1 : 0;
     LastFindText = find;
     std::string pattern = LastFindText;
-    int start = util::SelStart(memo);
-    const std::string text = util::EditText(memo);
+    int start = dialogs::SelStart(memo);
+    const std::string text = dialogs::EditText(memo);
     // Characters up to the last one that is not a blank or control character (no copy of the
     // text: it may be large).
     std::size_t kept = text.size();
     while (kept > 0 && static_cast<unsigned char>(text[kept - 1]) <= ' ') --kept;
-    const int length = util::ByteToCharOffset(text, kept);
+    const int length = dialogs::ByteToCharOffset(text, kept);
     if (MatchWholeWord.get_active() && !util::StartsWithNoCase(pattern, kRegexPrefix)) {
       pattern = std::string(kRegexPrefix) + "\\b" + util::WildcardToRegex(pattern) + "\\b";
     }
@@ -216,27 +216,27 @@ bool FindDialog::FindNext(Gtk::TextView& memo) {
     if (DirDown.get_active()) {
       restart_word = "Top";
       if (start > length - 2) {
-        util::SetSelection(memo, 0, 0);
+        dialogs::SetSelection(memo, 0, 0);
         start = -repeat;
       }
       const int from = start + repeat;
-      const std::string subject = text.substr(util::CharToByteOffset(text, from));
+      const std::string subject = text.substr(dialogs::CharToByteOffset(text, from));
       if (util::FindPattern(pattern, subject, match_case)) {
-        const int first = util::ByteToCharOffset(subject, util::LastMatchStart() - 1);
-        const int past = util::ByteToCharOffset(subject, util::LastMatchEnd());
-        util::SelectAndReveal(memo, from + first, past - first);
+        const int first = dialogs::ByteToCharOffset(subject, util::LastMatchStart() - 1);
+        const int past = dialogs::ByteToCharOffset(subject, util::LastMatchEnd());
+        dialogs::SelectAndReveal(memo, from + first, past - first);
         found = true;
       }
     } else {
       restart_word = "Bottom";
-      int line = util::LineOfOffset(memo, start);
-      if (line == 0) line = util::LineCount(memo);
+      int line = dialogs::LineOfOffset(memo, start);
+      if (line == 0) line = dialogs::LineCount(memo);
       for (int index = line - 1; index >= 0 && !found; --index) {
-        const std::string line_text = util::LineText(memo, index);
+        const std::string line_text = dialogs::LineText(memo, index);
         if (!util::FindPattern(pattern, line_text, match_case)) continue;
-        const int first = util::ByteToCharOffset(line_text, util::LastMatchStart() - 1);
-        const int past = util::ByteToCharOffset(line_text, util::LastMatchEnd());
-        util::SelectAndReveal(memo, util::LineStartOffset(memo, index) + first, past - first);
+        const int first = dialogs::ByteToCharOffset(line_text, util::LastMatchStart() - 1);
+        const int past = dialogs::ByteToCharOffset(line_text, util::LastMatchEnd());
+        dialogs::SelectAndReveal(memo, dialogs::LineStartOffset(memo, index) + first, past - first);
         found = true;
       }
     }
@@ -245,7 +245,7 @@ bool FindDialog::FindNext(Gtk::TextView& memo) {
                            restart_word)) {
       return false;
     }
-    util::SetSelection(memo, length, 0);
+    dialogs::SetSelection(memo, length, 0);
   }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialogs/find_dialog.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -160,7 +160,7 @@ TextDisplayWindow::TextDisplayWindow(FindDialog& find, Gtk::Window* owner) : fin
 
   TextArea.signal_key_press_event().connect([this](GdkEventKey* event) { return OnMemoKey(event); },
                                          false);
-  WordWrap.signal_toggled().connect([this] { util::LoadMemoText(TextArea, WordWrap.get_active()); });
+  WordWrap.signal_toggled().connect([this] { dialogs::LoadMemoText(TextArea, WordWrap.get_active()); });
   CopyButton.signal_clicked().connect([this] { CopyText(); });
   CopyButton.signal_button_press_event().connect(
       [this](GdkEventButton* event) {
@@ -244,21 +244,21 @@ void TextDisplayWindow::SetMemoFont(const FontSpec& font) {
 
 void TextDisplayWindow::CopyText() {
   TextArea.grab_focus();
-  const std::string selected = util::SelectedText(TextArea);
-  Gtk::Clipboard::get()->set_text(selected.empty() ? util::EditText(TextArea) : selected);
+  const std::string selected = dialogs::SelectedText(TextArea);
+  Gtk::Clipboard::get()->set_text(selected.empty() ? dialogs::EditText(TextArea) : selected);
 }
 
 void TextDisplayWindow::SortSelectedLines() {
-  if (!TextArea.get_editable() || util::SelLength(TextArea) == 0) return;
-  const int start = util::SelStart(TextArea);
-  const int length = util::SelLength(TextArea);
-  const std::string sorted = SortLinesNoCase(util::SelectedText(TextArea));
+  if (!TextArea.get_editable() || dialogs::SelLength(TextArea) == 0) return;
+  const int start = dialogs::SelStart(TextArea);
+  const int length = dialogs::SelLength(TextArea);
+  const std::string sorted = SortLinesNoCase(dialogs::SelectedText(TextArea));
   auto buffer = TextArea.get_buffer();
   buffer->begin_user_action();
   buffer->erase_selection();
   buffer->insert_at_cursor(sorted);
   buffer->end_user_action();
-  util::SetSelection(TextArea, start, length);
+  dialogs::SetSelection(TextArea, start, length);
 }
 
 void TextDisplayWindow::PrintText() {
@@ -268,7 +268,7 @@ void TextDisplayWindow::PrintText() {
   operation->set_job_name("Output from " + util::ChangeFileExt(program, ""));
   operation->set_use_full_page(true);
   operation->set_support_selection(true);
-  operation->set_has_selection(util::SelLength(TextArea) > 0);
+  operation->set_has_selection(dialogs::SelLength(TextArea) > 0);
   operation->set_embed_page_setup(true);
 
   auto job = std::make_shared<PrintJob>();
@@ -277,8 +277,8 @@ void TextDisplayWindow::PrintText() {
         auto settings = operation->get_print_settings();
         const bool selection_only = settings &&
                                     settings->get_print_pages() == Gtk::PRINT_PAGES_SELECTION &&
-                                    util::SelLength(TextArea) > 0;
-        const std::string text = selection_only ? util::SelectedText(TextArea) : util::EditText(TextArea);
+                                    dialogs::SelLength(TextArea) > 0;
+        const std::string text = selection_only ? dialogs::SelectedText(TextArea) : dialogs::EditText(TextArea);
         const FontSpec caption_font{"Times New Roman", 12, true, false, true, ""};
         job->markup = Span(caption_font, get_title() + "\r\n\r\n") +
                       Span(title_font_, TitleText() + "\r\n\r\n") + Span(memo_font_, text);

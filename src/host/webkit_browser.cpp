@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "host/engine_barrier.h"
-#include "host/typed_address.h"
+#include "util/typed_address.h"
 #include "util/paths.h"
 #include "util/settings.h"
 
@@ -145,7 +145,7 @@ WebKitWebView* WebKitBrowser::ReplaceWithRelatedView(WebKitWebView* opener) {
 }
 
 void WebKitBrowser::Navigate(const std::string& text) {
-  const std::string address = AddressFromTypedText(text, util::SearchBase());
+  const std::string address = util::AddressFromTypedText(text, util::SearchBase());
   if (address.empty() || !g_uri_is_valid(address.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr)) {
     throw std::runtime_error("Cannot open the address " + text);
   }

@@ -1,3 +1,4 @@
+// The snapshot helpers: the area text, the command-line requests and the page scripts.
 #include "tools/snapshot.h"
 
 #include <limits>

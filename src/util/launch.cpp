@@ -168,11 +168,35 @@ std::string LaunchWith(GAppInfo* app, const std::string& uri) {
   return error ? error->message : "The program could not be started";
 }
 
+// Splits the command line like a shell would, without one, and starts it.
+int SpawnCommandLine(const std::string& commandLine) {
+  GError* raw_error = nullptr;
+  gint argc = 0;
+  gchar** raw_argv = nullptr;
+  if (!g_shell_parse_argv(commandLine.c_str(), &argc, &raw_argv, &raw_error)) {
+    const ErrorHandle error(raw_error);
+    ReportMessage("Could not launch " + commandLine + "\r\n" +
+                  (error ? error->message : "The command line could not be read"));
+    return -1;
+  }
+  const GTextList argv(raw_argv);
+  GPid pid = 0;
+  // Without G_SPAWN_DO_NOT_REAP_CHILD GLib reaps the child itself: no zombie is left behind.
+  if (!g_spawn_async(nullptr, argv.get(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid,
+                     &raw_error)) {
+    const ErrorHandle error(raw_error);
+    ReportMessage("Could not launch " + commandLine + "\r\n" +
+                  (error ? error->message : "The program could not be started"));
+    return -1;
+  }
+  return static_cast<int>(pid);
+}
+
 int SpawnReportingFailure(const std::string& commandLine, const std::string& failure_text);
 
 class SystemLauncher : public Launcher {
  public:
-  int RunCommand(const std::string& commandLine) override { return util::RunCommand(commandLine); }
+  int RunCommand(const std::string& commandLine) override { return SpawnCommandLine(commandLine); }
 
   void OpenWithDefault(const std::string& target) override {
     std::string path;
@@ -294,8 +318,10 @@ Launcher* current_launcher = &system_launcher;
 
 }  // namespace
 
-void SetLauncherForTesting(Launcher* launcher) {
+Launcher* SetLauncherForTesting(Launcher* launcher) {
+  Launcher* const replaced = current_launcher;
   current_launcher = launcher ? launcher : &system_launcher;
+  return replaced;
 }
 
 LaunchFacts SystemLaunchFacts() { return {FindProgram, IsExistingFile}; }
@@ -391,28 +417,7 @@ std::string FindAssociatedProgram(const std::string& extension) {
   return TakeText(g_find_program_in_path(executable));
 }
 
-int RunCommand(const std::string& commandLine) {
-  GError* raw_error = nullptr;
-  gint argc = 0;
-  gchar** raw_argv = nullptr;
-  if (!g_shell_parse_argv(commandLine.c_str(), &argc, &raw_argv, &raw_error)) {
-    const ErrorHandle error(raw_error);
-    ReportMessage("Could not launch " + commandLine + "\r\n" +
-                  (error ? error->message : "The command line could not be read"));
-    return -1;
-  }
-  const GTextList argv(raw_argv);
-  GPid pid = 0;
-  // Without G_SPAWN_DO_NOT_REAP_CHILD GLib reaps the child itself: no zombie is left behind.
-  if (!g_spawn_async(nullptr, argv.get(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid,
-                     &raw_error)) {
-    const ErrorHandle error(raw_error);
-    ReportMessage("Could not launch " + commandLine + "\r\n" +
-                  (error ? error->message : "The program could not be started"));
-    return -1;
-  }
-  return static_cast<int>(pid);
-}
+int RunCommand(const std::string& commandLine) { return current_launcher->RunCommand(commandLine); }
 
 std::string NewGuidText() {
   return "{" + LowerCase(TakeText(g_uuid_string_random())) + "}";

@@ -73,8 +73,8 @@ bool OpenAsText(const std::string& file);
 // failure_text + "\r\n" + program + " is missing".
 void RunProgramReportingFailure(const std::string& program, const std::string& failure_text);
 
-// Installs the launcher (not owned); nullptr restores the real one.
-void SetLauncherForTesting(Launcher* launcher);
+// Installs the launcher (not owned); nullptr restores the real one. Returns the one it replaces.
+Launcher* SetLauncherForTesting(Launcher* launcher);
 
 // Opens an address, file or program: an executable file is started (no arguments), anything else
 // goes to the desktop's default application for its kind as one argument. A target that begins
@@ -85,9 +85,9 @@ void LaunchDocument(const std::string& target);
 // "" when there is none.
 std::string FindAssociatedProgram(const std::string& extension);
 
-// Splits the command line into arguments and starts it, searching PATH for the program. The
-// process id, or -1 after reporting "Could not launch " + commandLine + "\r\n" + the reason.
-// Nothing waits for the process; it is reaped when it ends.
+// Splits the command line into arguments and starts it through the launcher, the real one
+// searching PATH for the program. The process id, or -1 after reporting "Could not launch " +
+// commandLine + "\r\n" + the reason. Nothing waits for the process; it is reaped when it ends.
 int RunCommand(const std::string& commandLine);
 
 // A new random GUID as text: 38 characters, braces and hyphens, lower case.

@@ -13,7 +13,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/session.h"
+#include "tools/session.h"
 #include "support/engine_fixture.h"
 #include "support/http_server.h"
 #include "support/program_run.h"
@@ -185,7 +185,7 @@ TEST_F(EngineWindowTest, AProgramKilledBetweenWritingAndRenamingLeavesTheOldSess
   const auto leftovers = FilesStartingWith(dir.path(), "kxbrowser.url.");
   ASSERT_EQ(leftovers.size(), 1u);  // the new session was written whole before the kill
   EXPECT_EQ(utiltest::ReadBytes(leftovers[0]), new_session);
-  const app::Session read = app::ParseSession(utiltest::ReadBytes(form.SessionFile()));
+  const tools::Session read = tools::ParseSession(utiltest::ReadBytes(form.SessionFile()));
   ASSERT_EQ(read.tabs.size(), 2u);
   EXPECT_EQ(read.tabs[1].url, "http://third.test/");
 
@@ -266,7 +266,7 @@ TEST(ProgramFaults, TabsOpenedBeforeAKillAreBackAtTheNextStart) {
   const std::string session_file = dir / "kxbrowser.url";
   const auto saved_tabs = [&] {
     std::vector<std::string> urls;
-    for (const auto& tab : app::ParseSession(utiltest::ReadBytes(session_file)).tabs) {
+    for (const auto& tab : tools::ParseSession(utiltest::ReadBytes(session_file)).tabs) {
       urls.push_back(tab.url);
     }
     return urls;
@@ -324,7 +324,7 @@ TEST(ProgramFaults, OneHundredTabsFromALoopbackServerAreAllRestoredAtTheNextStar
     ASSERT_TRUE(RequestWindowClose("KX Browser"));
     ASSERT_EQ(browser.WaitForExit(60000), 0);
   }
-  const app::Session saved = app::ParseSession(utiltest::ReadBytes(session_file));
+  const tools::Session saved = tools::ParseSession(utiltest::ReadBytes(session_file));
   ASSERT_EQ(saved.tabs.size(), 100u);
   for (int n = 1; n <= 100; ++n) {
     EXPECT_EQ(saved.tabs[n - 1].url, server.Url("/tab" + std::to_string(n))) << n;
@@ -342,7 +342,7 @@ TEST(ProgramFaults, OneHundredTabsFromALoopbackServerAreAllRestoredAtTheNextStar
     ASSERT_TRUE(RequestWindowClose("KX Browser"));
     ASSERT_EQ(browser.WaitForExit(60000), 0);
   }
-  const app::Session restored = app::ParseSession(utiltest::ReadBytes(session_file));
+  const tools::Session restored = tools::ParseSession(utiltest::ReadBytes(session_file));
   ASSERT_EQ(restored.tabs.size(), 100u);
   for (int n = 1; n <= 100; ++n) {
     EXPECT_EQ(restored.tabs[n - 1].slot, saved.tabs[n - 1].slot) << n;

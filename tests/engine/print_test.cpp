@@ -3,14 +3,15 @@
 // is skipped with the reason.
 #include <gtest/gtest.h>
 #include <glib.h>
-#include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "support/program_run.h"
 #include "support/wait_until.h"
@@ -56,7 +57,7 @@ class PrivateCups {
     chmod((root_ + "/tmp").c_str(), 01777);
     socket_ = root_ + "/cups.sock";
     utiltest::WriteBytes(root_ + "/cupsd.conf",
-                         "Listen " + socket_ + "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                         "Listen " + socket_ + "\nLogLevel info\nWebInterface No\nBrowsing No\n"
                          "DefaultAuthType None\n<Location />\n Order allow,deny\n Allow all\n"
                          "</Location>\n<Policy default>\n <Limit All>\n  Order allow,deny\n"
                          "  Allow all\n </Limit>\n</Policy>\n");
@@ -73,8 +74,9 @@ class PrivateCups {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    std::error_code ignored;
+    if (!writer_conf_.empty()) fs::remove(writer_conf_, ignored);
     if (!root_.empty()) {
-      std::error_code ignored;
       fs::remove_all(root_, ignored);
     }
   }
@@ -90,6 +92,7 @@ class PrivateCups {
     if (geteuid() != 0) return "the cups-pdf backend needs a server running as root";
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies or is ended takes its server along
       execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (root_ + "/cupsd.conf").c_str(), "-s",
             (root_ + "/cups-files.conf").c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -97,7 +100,15 @@ class PrivateCups {
     if (!testsupport::WaitUntil([&] { return Command({"lpstat", "-r"}, Env()); }, 20000)) {
       return "cupsd did not start: " + utiltest::ReadBytes(root_ + "/log/error_log");
     }
-    if (!Command({"lpadmin", "-p", "PDF", "-v", "cups-pdf:/", "-E", "-P",
+    // cups-pdf reads the settings of the printer "cups-pdf:/<name>" from /etc/cups only: a file
+    // of this server's own there sends the PDFs and cups-pdf's log into this server's folder,
+    // never into a folder that another run or the machine's own CUPS writes to.
+    const std::string name = "kxtest-" + fs::path(root_).filename().string();
+    RemoveSettingsOfEndedServers();
+    writer_conf_ = "/etc/cups/cups-pdf-" + name + ".conf";
+    fs::create_directory(root_ + "/pdf");
+    utiltest::WriteBytes(writer_conf_, "Out " + root_ + "/pdf\nLog " + root_ + "/log\nLogType 3\n");
+    if (!Command({"lpadmin", "-p", "PDF", "-v", "cups-pdf:/" + name, "-E", "-P",
                   "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"},
                  Env()) ||
         !Command({"lpadmin", "-d", "PDF"}, Env())) {
@@ -106,26 +117,55 @@ class PrivateCups {
     return "";
   }
   std::vector<std::string> Env() const { return {"CUPS_SERVER=" + socket_}; }
-  std::string Log() const { return utiltest::ReadBytes(root_ + "/log/error_log"); }
+
+  // The ids of the jobs in these states ("completed": ended one way or another; "not-completed":
+  // pending, held or printing), as lpstat reports them ("PDF-3 root 1024 ..." -> "PDF-3").
+  std::set<std::string> Jobs(const char* which) const {
+    std::string listing;
+    std::set<std::string> ids;
+    if (!Command({"lpstat", "-W", which, "-o"}, Env(), &listing)) return ids;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+      if (const auto end = line.find(' '); end != std::string::npos && end > 0) ids.insert(line.substr(0, end));
+    }
+    return ids;
+  }
+
+  std::string Log() const {
+    return utiltest::ReadBytes(root_ + "/log/error_log") + "\n" +
+           utiltest::ReadBytes(root_ + "/log/cups-pdf-PDF_log");
+  }
+  std::string PdfFolder() const { return root_ + "/pdf"; }
 
  private:
-  std::string root_, socket_;
+  // A run that was killed leaves its printer's settings behind: those whose server folder is gone.
+  static void RemoveSettingsOfEndedServers() {
+    std::error_code ignored;
+    const std::string prefix = "cups-pdf-kxtest-";
+    for (const auto& entry : fs::directory_iterator("/etc/cups", ignored)) {
+      const std::string file = entry.path().filename().string();
+      if (!file.starts_with(prefix) || !file.ends_with(".conf")) continue;
+      const std::string folder = file.substr(prefix.size(), file.size() - prefix.size() - 5);
+      if (!fs::exists(fs::path(g_get_tmp_dir()) / folder)) fs::remove(entry.path(), ignored);
+    }
+  }
+
+  std::string root_, socket_, writer_conf_;
   pid_t pid_ = -1;
 };
 
-// cups-pdf writes into the job owner's "PDF" folder.
-std::string PdfFolder() {
-  const passwd* user = getpwuid(geteuid());
-  return std::string(user && user->pw_dir ? user->pw_dir : "/root") + "/PDF";
-}
-
-std::set<std::string> PdfFiles() {
-  std::set<std::string> files;
+// The PDF of a job of the server: cups-pdf names it "<title>-job_<number>.pdf". "" when there is
+// none.
+std::string PdfOfJob(const PrivateCups& cups, const std::string& job_id) {
+  const std::string suffix = "-job_" + job_id.substr(job_id.rfind('-') + 1) + ".pdf";
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(PdfFolder(), ignored)) {
-    if (entry.path().extension() == ".pdf") files.insert(entry.path());
+  for (const auto& entry : fs::directory_iterator(cups.PdfFolder(), ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > suffix.size() && name.ends_with(suffix)) {
+      return entry.path().string();
+    }
   }
-  return files;
+  return "";
 }
 
 TEST(PrintMode, APrintRequestPrintsThePageOnTheNamedOrDefaultPrinterAndEnds) {
@@ -137,21 +177,30 @@ TEST(PrintMode, APrintRequestPrintsThePageOnTheNamedOrDefaultPrinterAndEnds) {
                        "<!DOCTYPE html><html><head><title>Printed</title></head><body>"
                        "<h1>A page on paper</h1></body></html>");
   for (const std::string printer : {"PDF", "No Such Printer"}) {
-    const std::set<std::string> before = PdfFiles();
+    const std::set<std::string> ended_before = cups.Jobs("completed");
     testsupport::ProgramRun program(dir.path(), {"[file://" + (dir / "print.html") + ";" + printer + "]"},
                                     cups.Env());
     EXPECT_EQ(program.WaitForExit(120000), 0) << utiltest::ReadBytes(program.stderr_path());
-    std::string made;
+    // The program has handed its job over; the PDF is written by the time the job has ended. The
+    // time limit only guards against a server that never ends it.
+    gint64 asked = 0;
+    std::string job;
     EXPECT_TRUE(testsupport::WaitUntil(
         [&] {
-          for (const auto& file : PdfFiles()) {
-            if (!before.count(file)) made = file;
+          if (g_get_monotonic_time() - asked < 100000) return false;  // ask the server ten times a second
+          asked = g_get_monotonic_time();
+          if (!cups.Jobs("not-completed").empty()) return false;
+          for (const std::string& ended : cups.Jobs("completed")) {
+            if (!ended_before.count(ended)) job = ended;
           }
-          // The PDF is written while it appears: wait for its end.
-          return !made.empty() && utiltest::ReadBytes(made).find("%%EOF") != std::string::npos;
+          return !job.empty();
         },
-        60000))
-        << "no PDF arrived for printer " << printer << "\n" << cups.Log();
+        120000))
+        << "the job for printer " << printer << " did not end\n" << cups.Log();
+    if (job.empty()) continue;
+    const std::string made = PdfOfJob(cups, job);
+    EXPECT_FALSE(made.empty()) << "job " << job << " for printer " << printer << " made no PDF in "
+                               << cups.PdfFolder() << "\n" << cups.Log();
     if (made.empty()) continue;
     const std::string pdf = utiltest::ReadBytes(made);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");

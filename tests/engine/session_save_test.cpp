@@ -1,5 +1,5 @@
 // Closing the program saves the session; the next start restores scroll positions once.
-#include "app/session.h"
+#include "tools/session.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -43,7 +43,7 @@ TEST_F(EngineWindowTest, ATitleHoldingTheSeparatorComesBackCutWithNoScrollPositi
   app::MainWindow& form = Start({page});
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Before" + kDot + "After"; }));
   ASSERT_TRUE(form.QueryClose());
-  const app::Session session = app::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
+  const tools::Session session = tools::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
   ASSERT_EQ(session.tabs.size(), 1u);
   EXPECT_EQ(session.tabs[0].title, "Before");
   EXPECT_EQ(session.tabs[0].scroll, -1);
@@ -65,7 +65,7 @@ TEST_F(EngineWindowTest, ARestoredTabScrolledTo1200IsShownThereOnceAfterLoading)
   EXPECT_EQ(ScrollTop(form), 300);  // not restored a second time
 
   ASSERT_TRUE(form.QueryClose());
-  const app::Session session = app::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
+  const tools::Session session = tools::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
   ASSERT_EQ(session.tabs.size(), 1u);
   EXPECT_EQ(session.tabs[0].scroll, 300);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "tools/command_line.h"
 #include "tools/snapshot.h"
 #include "util/text.h"
 
@@ -33,9 +33,9 @@ void CheckField(const std::string& field, char closing) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> args =
       Arguments(std::string(reinterpret_cast<const char*>(data), size));
-  const std::string address = app::CommandLineAddress(args);
+  const std::string address = tools::CommandLineAddress(args);
   if (!args.empty() && address.compare(0, args[0].size(), args[0]) != 0) std::abort();
-  if (!app::IsUnattendedRequest(address)) return 0;
+  if (!tools::IsUnattendedRequest(address)) return 0;
 
   // As the window reads the request: the opening character and every closing one removed.
   if (address[0] == '{') {

@@ -8,7 +8,7 @@
 #include "dialogs/find_dialog.h"
 #include "support/recording_presenter.h"
 #include "support/wait_until.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ class FindDialogTest : public ::testing::Test {
     (down ? find.DirDown : find.DirUp).set_active(true);
     return find.FindNext(memo);
   }
-  void Caret(int offset) { util::SetSelection(memo, offset, 0); }
-  std::pair<int, int> Selection() { return {util::SelStart(memo), util::SelLength(memo)}; }
+  void Caret(int offset) { dialogs::SetSelection(memo, offset, 0); }
+  std::pair<int, int> Selection() { return {dialogs::SelStart(memo), dialogs::SelLength(memo)}; }
   static std::string QuestionText(const testsupport::RecordingPresenter::Question& q) {
     const auto at = q.body.find("\r\n\r\n");
     return at == std::string::npos ? q.body : q.body.substr(at + 4);
@@ -43,7 +43,7 @@ class FindDialogTest : public ::testing::Test {
 };
 
 TEST_F(FindDialogTest, SearchingDownAgainFindsTheNextOccurrenceAndANewTextStartsAtTheCaret) {
-  util::ReplaceEditText(memo, "abc x abc y abc\r\nend");
+  dialogs::ReplaceEditText(memo, "abc x abc y abc\r\nend");
   Caret(0);
   ASSERT_TRUE(Find("abc"));
   EXPECT_EQ(Selection(), std::make_pair(0, 3));
@@ -55,17 +55,17 @@ TEST_F(FindDialogTest, SearchingDownAgainFindsTheNextOccurrenceAndANewTextStarts
 }
 
 TEST_F(FindDialogTest, PositionsCountCharactersNotBytes) {
-  util::ReplaceEditText(memo, "\xC3\xA9\xE2\x82\xAC\r\nna\xC3\xAFve abc");
+  dialogs::ReplaceEditText(memo, "\xC3\xA9\xE2\x82\xAC\r\nna\xC3\xAFve abc");
   Caret(0);
   ASSERT_TRUE(Find("abc"));
   EXPECT_EQ(Selection(), std::make_pair(10, 3));
   Caret(0);
   ASSERT_TRUE(Find("na?ve"));
-  EXPECT_EQ(util::SelectedText(memo), "na\xC3\xAFve");
+  EXPECT_EQ(dialogs::SelectedText(memo), "na\xC3\xAFve");
 }
 
 TEST_F(FindDialogTest, WithTheCaretOnTheLastCharacterTheSearchStartsAtTheTopWithoutAsking) {
-  util::ReplaceEditText(memo, "abc one abc\r\n\r\n");
+  dialogs::ReplaceEditText(memo, "abc one abc\r\n\r\n");
   Caret(10);
   ASSERT_TRUE(Find("abc"));
   EXPECT_EQ(Selection(), std::make_pair(0, 3));
@@ -73,7 +73,7 @@ TEST_F(FindDialogTest, WithTheCaretOnTheLastCharacterTheSearchStartsAtTheTopWith
 }
 
 TEST_F(FindDialogTest, SearchingUpSkipsTheCaretsLineAndWrapsFromTheFirstLineToTheLast) {
-  util::ReplaceEditText(memo, "abc one\r\nabc two abc\r\nthree");
+  dialogs::ReplaceEditText(memo, "abc one\r\nabc two abc\r\nthree");
   Caret(9 + 11);  // end of the second line, right of both of its matches
   ASSERT_TRUE(Find("abc", false));
   EXPECT_EQ(Selection(), std::make_pair(0, 3));
@@ -83,7 +83,7 @@ TEST_F(FindDialogTest, SearchingUpSkipsTheCaretsLineAndWrapsFromTheFirstLineToTh
 }
 
 TEST_F(FindDialogTest, TheRestartQuestionNamesTheTextAsTypedAndEveryYesAsksAgain) {
-  util::ReplaceEditText(memo, "one two\r\nthree");
+  dialogs::ReplaceEditText(memo, "one two\r\nthree");
   Caret(0);
   find.MatchWholeWord.set_active(true);
   presenter.QueueAnswers({true, true, false});
@@ -99,7 +99,7 @@ TEST_F(FindDialogTest, TheRestartQuestionNamesTheTextAsTypedAndEveryYesAsksAgain
 }
 
 TEST_F(FindDialogTest, WholeWordsKeepWildcardsAndJustThePrefixSearchesNothing) {
-  util::ReplaceEditText(memo, "cart carpet car c-r");
+  dialogs::ReplaceEditText(memo, "cart carpet car c-r");
   Caret(0);
   find.MatchWholeWord.set_active(true);
   ASSERT_TRUE(Find("c?r"));
@@ -143,7 +143,7 @@ TEST_F(FindDialogTest, OkKeepsASortedHistoryWithoutCaseDuplicatesAndIgnoresAnEmp
 }
 
 TEST_F(FindDialogTest, CtrlFShowsTheDialogAndOkSearchesF3SearchesAgainCtrlASelectsAll) {
-  util::ReplaceEditText(memo, "x needle y needle");
+  dialogs::ReplaceEditText(memo, "x needle y needle");
   Caret(0);
   EXPECT_TRUE(find.HandleFindKey(memo, GDK_KEY_F3, Gdk::ModifierType(0)));  // nothing to find yet
   EXPECT_EQ(Selection(), std::make_pair(0, 0));
@@ -167,7 +167,7 @@ TEST_F(FindDialogTest, CtrlFShowsTheDialogAndOkSearchesF3SearchesAgainCtrlASelec
 }
 
 TEST_F(FindDialogTest, CancelSearchesNothing) {
-  util::ReplaceEditText(memo, "x needle");
+  dialogs::ReplaceEditText(memo, "x needle");
   Caret(0);
   Glib::signal_idle().connect_once([&] {
     find.SetFindText("needle");
@@ -180,12 +180,12 @@ TEST_F(FindDialogTest, CancelSearchesNothing) {
 TEST_F(FindDialogTest, RevealingAMatchFarDownScrollsItIntoViewAndFiveLinesFurther) {
   std::string text;
   for (int n = 0; n < 200; ++n) text += "line " + std::to_string(n) + "\r\n";
-  util::ReplaceEditText(memo, text);
+  dialogs::ReplaceEditText(memo, text);
   testsupport::WaitUntil([this] { return memo.get_vadjustment()->get_upper() > 1000; });
   Caret(0);
   ASSERT_TRUE(Find("line 40"));
-  EXPECT_EQ(util::MemoCaretLine(memo), 40);
-  const int top = util::FirstVisibleLine(memo);
+  EXPECT_EQ(dialogs::MemoCaretLine(memo), 40);
+  const int top = dialogs::FirstVisibleLine(memo);
   EXPECT_GT(top, 5);
   EXPECT_LE(top, 40);
 }

@@ -11,7 +11,7 @@
 #include "dialogs/text_display.h"
 #include "support/recording_presenter.h"
 #include "unit/util_test_helpers.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 #include "util/paths.h"
 
 namespace {
@@ -22,10 +22,10 @@ class TextDisplayTest : public ::testing::Test {
   ~TextDisplayTest() override { display.hide(); }
 
   void Load(const std::string& text, int start, int length) {
-    util::ReplaceEditText(display.TextArea, text);
-    util::SetSelection(display.TextArea, start, length);
+    dialogs::ReplaceEditText(display.TextArea, text);
+    dialogs::SetSelection(display.TextArea, start, length);
   }
-  std::string Text() { return util::EditText(display.TextArea); }
+  std::string Text() { return dialogs::EditText(display.TextArea); }
 
   testsupport::RecordingPresenter presenter;
   dialogs::FindDialog find;
@@ -62,8 +62,8 @@ TEST_F(TextDisplayTest, SortingReplacesTheSelectedLinesAndKeepsTheSelection) {
   Load("zz\r\npear\r\nApple\r\nbanana\r\nend", 4, 19);  // "pear" … "banana", no final break
   display.SortSelectedLines();
   EXPECT_EQ(Text(), "zz\r\nApple\r\nbanana\r\npear\r\n\r\nend");
-  EXPECT_EQ(util::SelStart(display.TextArea), 4);
-  EXPECT_EQ(util::SelLength(display.TextArea), 19);
+  EXPECT_EQ(dialogs::SelStart(display.TextArea), 4);
+  EXPECT_EQ(dialogs::SelLength(display.TextArea), 19);
 
   Load("zz\r\npear\r\nApple\r\nend", 4, 13);  // with its final line break
   display.SortSelectedLines();
@@ -85,7 +85,7 @@ TEST_F(TextDisplayTest, WordWrapKeepsTextAndSelection) {
   display.WordWrap.set_active(true);
   EXPECT_NE(display.TextArea.get_wrap_mode(), Gtk::WRAP_NONE);
   EXPECT_EQ(Text(), "a long line of text\r\nsecond");
-  EXPECT_EQ(util::SelectedText(display.TextArea), "long");
+  EXPECT_EQ(dialogs::SelectedText(display.TextArea), "long");
   display.WordWrap.set_active(false);
   EXPECT_EQ(display.TextArea.get_wrap_mode(), Gtk::WRAP_NONE);
 }

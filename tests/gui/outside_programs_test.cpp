@@ -8,7 +8,7 @@
 #include "dialogs/text_display.h"
 #include "support/gui_fixture.h"
 #include "support/recording_launcher.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST_F(OutsideProgramsTest, ThePageSourceGoesToTheTextViewerAsOneFileOrElseToThe
   window.ShowPageSource();
   EXPECT_EQ(launcher.actions.size(), 1u);
   EXPECT_TRUE(display.get_visible());
-  EXPECT_EQ(util::EditText(display.TextArea), "<p>the page as sent</p>");
+  EXPECT_EQ(dialogs::EditText(display.TextArea), "<p>the page as sent</p>");
   EXPECT_TRUE(presenter.messages.empty());
   display.hide();
 
@@ -55,7 +55,7 @@ TEST_F(OutsideProgramsTest, ThePageSourceGoesToTheTextViewerAsOneFileOrElseToThe
   launcher.actions.clear();
   window.ShowPageSource();
   EXPECT_EQ(launcher.actions, std::vector<std::string>{"text:" + (dir / "my page.html")});
-  EXPECT_EQ(util::EditText(display.TextArea), "<p>local</p>");
+  EXPECT_EQ(dialogs::EditText(display.TextArea), "<p>local</p>");
 }
 
 TEST_F(OutsideProgramsTest, TheDefaultBrowserScriptIsRunFromBesideTheProgramOrItsAbsenceIsTold) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/gui_fixture.h"
+#include "support/recording_launcher.h"
 #include "support/wait_until.h"
 #include "tools/image_files.h"
 #include "tools/page_source.h"
@@ -23,6 +24,7 @@ void AnswerAsPage(testsupport::FakeBrowser& browser) {
 }
 
 TEST_F(MainWindowTest, AnEmptyAreaTakesTheWholePageAndASemicolonIsReadAsAComma) {
+  testsupport::RecordingLauncher launcher;
   app::MainWindow& form = Start();
   AnswerAsPage(browsers[1]);
   std::vector<std::string> offered;
@@ -49,6 +51,9 @@ TEST_F(MainWindowTest, AnEmptyAreaTakesTheWholePageAndASemicolonIsReadAsAComma) 
   EXPECT_EQ(form.LastSnapshotArea(), " 800,600 ");
   EXPECT_EQ(offered, (std::vector<std::string>{"", ""}));
   EXPECT_EQ(form.SnapshotFile(), "");  // nothing pending afterwards
+  // Each picture is shown with the desktop's viewer for its kind (here none is registered).
+  const std::string opened = "open:" + (dir / "shot.png");
+  EXPECT_EQ(launcher.actions, (std::vector<std::string>{opened, opened}));
 }
 
 TEST_F(MainWindowTest, TheSnapshotStylesTheBodyDrawsAtTheAreaAndPutsThePageBack) {

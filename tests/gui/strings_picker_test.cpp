@@ -8,7 +8,7 @@
 #include "dialogs/text_display.h"
 #include "support/gui_fixture.h"
 #include "tools/strings_tool.h"
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 #include "util/file_checks.h"
 
 namespace {
@@ -67,12 +67,12 @@ TEST_F(StringsToolTest, EditorShowsThePlainFileAndSaveWritesTheTrimmedTextScramb
   bool editable = false, accepts_tab = false;
   Glib::signal_idle().connect_once([&] {
     caption = display.get_title();
-    shown = util::EditText(display.TextArea);
+    shown = dialogs::EditText(display.TextArea);
     details = display.TitleText();
     expected_details = util::FileDetails(ProgramFile(".txt"));
     editable = display.TextArea.get_editable();
     accepts_tab = display.TextArea.get_accepts_tab();
-    util::ReplaceEditText(display.TextArea, "\r\n  new one\r\nGr\xC3\xBC\xC3\x9F" "e\r\n\r\n");
+    dialogs::ReplaceEditText(display.TextArea, "\r\n  new one\r\nGr\xC3\xBC\xC3\x9F" "e\r\n\r\n");
     display.Buttons[1].clicked();
   });
   window.Ui().StringsButton.clicked();
@@ -98,7 +98,7 @@ TEST_F(StringsToolTest, EditorCancelWritesNothing) {
   app::MainWindow& window = StartWithDialogs();
   utiltest::WriteBytes(ProgramFile(".txt"), "plain\r\n");
   Glib::signal_idle().connect_once([&] {
-    util::ReplaceEditText(display.TextArea, "changed");
+    dialogs::ReplaceEditText(display.TextArea, "changed");
     display.Buttons[2].clicked();
   });
   window.Ui().StringsButton.clicked();

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/session.h"
+#include "tools/session.h"
 #include "support/gui_fixture.h"
 #include "support/wait_until.h"
 #include "util/files.h"
@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, TheSessionIsSavedWhileRunningOnLoadsTitlesAndClosedTabsBu
   // The addresses and titles of the shown tabs, as the session file holds them now.
   const auto saved = [this] {
     std::string tabs;
-    for (const app::SessionTab& tab : app::ParseSession(util::ReadTextFile(ProgramFile(".url"))).tabs) {
+    for (const tools::SessionTab& tab : tools::ParseSession(util::ReadTextFile(ProgramFile(".url"))).tabs) {
       tabs += std::to_string(tab.slot) + " " + tab.url + " " + tab.title + ";";
     }
     return tabs;

@@ -20,7 +20,7 @@ class HttpServer {
     std::string content_type = "text/html; charset=utf-8";
     std::string body;
     int delay_ms = 0;  // the body is sent this long after the headers
-    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::pair<std::string, std::string>> headers{};
     // The length announced, when not that of the body: a shorter body is a connection cut off.
     long long content_length = -1;
   };

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@ ProgramRun::ProgramRun(const std::string& folder, const std::vector<std::string>
   stderr_path_ = folder + "/stderr.txt";
   pid_ = fork();
   if (pid_ == 0) {
+    setpgid(0, 0);  // a process group of its own: ended with everything it started
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // and ended when the test ends without ending it
     const int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, STDERR_FILENO);
     for (const auto& assignment : extra_env) putenv(const_cast<char*>(assignment.c_str()));
@@ -29,16 +32,19 @@ ProgramRun::ProgramRun(const std::string& folder, const std::vector<std::string>
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  if (pid_ > 0) setpgid(pid_, pid_);  // either side may get there first
 }
 
 ProgramRun::~ProgramRun() {
+  if (pid_ <= 0) return;
   if (Running()) {
-    kill(pid_, SIGTERM);
+    kill(-pid_, SIGTERM);
     if (WaitForExit(5000) == -1 && Running()) {
-      kill(pid_, SIGKILL);
+      kill(-pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
   }
+  kill(-pid_, SIGKILL);  // whatever the program started and left behind (its web processes)
 }
 
 bool ProgramRun::Running() {

@@ -1,6 +1,6 @@
 // A launcher for tests: records what would have been started ("run:" + command line, "open:" +
 // target for the desktop's default application, "text:" + file for the text viewer) and starts
-// nothing. It installs itself for its lifetime.
+// nothing. It installs itself for its lifetime, then puts back the launcher it replaced.
 #pragma once
 
 #include <string>
@@ -12,8 +12,8 @@ namespace testsupport {
 
 class RecordingLauncher : public util::Launcher {
  public:
-  RecordingLauncher() { util::SetLauncherForTesting(this); }
-  ~RecordingLauncher() override { util::SetLauncherForTesting(nullptr); }
+  RecordingLauncher() : replaced_(util::SetLauncherForTesting(this)) {}
+  ~RecordingLauncher() override { util::SetLauncherForTesting(replaced_); }
   RecordingLauncher(const RecordingLauncher&) = delete;
   RecordingLauncher& operator=(const RecordingLauncher&) = delete;
 
@@ -32,6 +32,9 @@ class RecordingLauncher : public util::Launcher {
 
   std::vector<std::string> actions;
   bool text_viewer_available = true;  // false: no program can show a text file
+
+ private:
+  util::Launcher* replaced_;
 };
 
 }  // namespace testsupport

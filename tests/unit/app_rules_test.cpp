@@ -1,13 +1,10 @@
-// Rules of the main window that need no widgets: typed addresses, key routing, window size,
-// tab captions and the session file reader.
-#include <gdk/gdkkeysyms.h>
+// Rules of the main window that need no widgets: typed addresses, key routing and the session
+// file reader.
 #include <gtest/gtest.h>
 
-#include "app/key_filter.h"
-#include "app/session.h"
-#include "app/window_geometry.h"
-#include "host/typed_address.h"
-#include "tools/tab_slots.h"
+#include "tools/key_routing.h"
+#include "tools/session.h"
+#include "util/typed_address.h"
 
 namespace {
 
@@ -29,81 +26,57 @@ TEST(TypedAddress, BecomesAnAddressToLoad) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(host::AddressFromTypedText(c.typed, search), c.address) << c.typed;
+    EXPECT_EQ(util::AddressFromTypedText(c.typed, search), c.address) << c.typed;
   }
 }
 
 TEST(KeyRouting, FollowsTheFocusAndTheKey) {
-  using app::KeyRoute;
+  using tools::KeyRoute;
   struct Case {
     const char* what;
-    app::KeyEventInfo event;
+    tools::KeyEventInfo event;
     KeyRoute route;
   };
-  auto key = [](unsigned keyval) {
-    app::KeyEventInfo e;
+  using tools::Key;
+  auto key = [](Key pressed) {
+    tools::KeyEventInfo e;
     e.key_down = true;
-    e.keyval = keyval;
+    e.key = pressed;
     return e;
   };
-  auto with = [](app::KeyEventInfo e, auto change) {
+  auto with = [](tools::KeyEventInfo e, auto change) {
     change(e);
     return e;
   };
-  const auto on_button = [](app::KeyEventInfo& e) { e.button_focused = true; };
-  const auto in_text = [](app::KeyEventInfo& e) { e.text_field_focused = true; };
-  app::KeyEventInfo wheel;
+  const auto on_button = [](tools::KeyEventInfo& e) { e.button_focused = true; };
+  const auto in_text = [](tools::KeyEventInfo& e) { e.text_field_focused = true; };
+  tools::KeyEventInfo wheel;
   wheel.wheel = true;
   const Case cases[] = {
-      {"arrow on a button", with(key(GDK_KEY_Down), on_button), KeyRoute::ForwardToPage},
+      {"arrow on a button", with(key(Key::Other), on_button), KeyRoute::ForwardToPage},
       {"wheel on a button", with(wheel, on_button), KeyRoute::ForwardToPage},
       {"wheel elsewhere", wheel, KeyRoute::Leave},
-      {"arrow in the page", key(GDK_KEY_Down), KeyRoute::Leave},
-      {"tab on a button", with(key(GDK_KEY_Tab), on_button), KeyRoute::Leave},
-      {"esc on a button", with(key(GDK_KEY_Escape), on_button), KeyRoute::Leave},
-      {"space on a button", with(key(GDK_KEY_space), on_button), KeyRoute::Leave},
-      {"enter on a button", with(key(GDK_KEY_Return), on_button), KeyRoute::ForwardAsCharacter},
-      {"space in the address box", with(key(GDK_KEY_space), in_text), KeyRoute::ForwardAsCharacter},
-      {"enter in the address box", with(key(GDK_KEY_Return), in_text), KeyRoute::Leave},
-      {"enter in the page", key(GDK_KEY_Return), KeyRoute::ForwardAsCharacter},
+      {"arrow in the page", key(Key::Other), KeyRoute::Leave},
+      {"tab on a button", with(key(Key::Tab), on_button), KeyRoute::Leave},
+      {"esc on a button", with(key(Key::Escape), on_button), KeyRoute::Leave},
+      {"space on a button", with(key(Key::Space), on_button), KeyRoute::Leave},
+      {"enter on a button", with(key(Key::Enter), on_button), KeyRoute::ForwardAsCharacter},
+      {"space in the address box", with(key(Key::Space), in_text), KeyRoute::ForwardAsCharacter},
+      {"enter in the address box", with(key(Key::Enter), in_text), KeyRoute::Leave},
+      {"enter in the page", key(Key::Enter), KeyRoute::ForwardAsCharacter},
       {"enter on the exempt site",
-       with(key(GDK_KEY_Return), [](auto& e) { e.address_text = "https://www.FaceBook.com/x"; }),
+       with(key(Key::Enter), [](auto& e) { e.address_text = "https://www.FaceBook.com/x"; }),
        KeyRoute::Leave},
-      {"F9 in the page", key(GDK_KEY_F9), KeyRoute::StartStrings},
-      {"F9 in the address box", with(key(GDK_KEY_F9), in_text), KeyRoute::StartStrings},
-      {"F9 on a button", with(key(GDK_KEY_F9), on_button), KeyRoute::ForwardToPage},
-      {"prompt open", with(key(GDK_KEY_F9), [](auto& e) { e.prompt_visible = true; }),
+      {"F9 in the page", key(Key::F9), KeyRoute::StartStrings},
+      {"F9 in the address box", with(key(Key::F9), in_text), KeyRoute::StartStrings},
+      {"F9 on a button", with(key(Key::F9), on_button), KeyRoute::ForwardToPage},
+      {"prompt open", with(key(Key::F9), [](auto& e) { e.prompt_visible = true; }),
        KeyRoute::Leave},
       {"text display open",
-       with(with(key(GDK_KEY_Down), on_button), [](auto& e) { e.text_display_visible = true; }),
+       with(with(key(Key::Other), on_button), [](auto& e) { e.text_display_visible = true; }),
        KeyRoute::Leave},
   };
-  for (const Case& c : cases) EXPECT_EQ(app::RouteKey(c.event), c.route) << c.what;
-}
-
-TEST(WindowSize, IsFourFifthsOfACappedScreen) {
-  const struct {
-    int sw, sh, w, h;
-  } cases[] = {
-      {1920, 1200, 1024, 819}, {800, 600, 640, 480},  {640, 480, 630, 305},
-      {1280, 1024, 1024, 819}, {3840, 2160, 1024, 819}, {700, 481, 640, 480},
-  };
-  for (const auto& c : cases) {
-    const app::WindowSize size = app::WindowSizeForScreen(c.sw, c.sh);
-    EXPECT_EQ(size.width, c.w) << c.sw << "x" << c.sh;
-    EXPECT_EQ(size.height, c.h) << c.sw << "x" << c.sh;
-  }
-}
-
-TEST(TabCaption, IsCutAt80CharactersAndDoublesAmpersands) {
-  const std::string hundred(100, 'x');
-  EXPECT_EQ(tools::TabCaptionFor(hundred), " " + std::string(80, 'x') + " ... ");
-  EXPECT_EQ(tools::TabCaptionFor(std::string(80, 'y')), " " + std::string(80, 'y') + " ");
-  EXPECT_EQ(tools::TabCaptionFor("Tom & Jerry"), " Tom && Jerry ");
-  // 81 two-byte characters: cut after the 80th character, not inside one.
-  std::string accents;
-  for (int i = 0; i < 81; ++i) accents += "\xC3\xA9";
-  EXPECT_EQ(tools::TabCaptionFor(accents), " " + accents.substr(0, 160) + " ... ");
+  for (const Case& c : cases) EXPECT_EQ(tools::RouteKey(c.event), c.route) << c.what;
 }
 
 TEST(SessionFile, ReadsAddressGeometryAndTabLines) {
@@ -111,7 +84,7 @@ TEST(SessionFile, ReadsAddressGeometryAndTabLines) {
   std::string text = " last.test " + dot + "5,20,800,600\r\n" + "http://a.test/" + dot + "A" + dot +
                      "120\r\n" + "http://b.test/" + dot + "B & co" + dot + "x\r\n\r\n" +
                      "http://d.test/" + dot + "D" + dot + "0";
-  const app::Session session = app::ParseSession(text);
+  const tools::Session session = tools::ParseSession(text);
   EXPECT_EQ(session.address, "last.test");
   EXPECT_EQ(session.geometry.top, 5);
   EXPECT_EQ(session.geometry.left, 20);
@@ -129,7 +102,7 @@ TEST(SessionFile, ReadsAddressGeometryAndTabLines) {
 TEST(SessionFile, ToleratesOldEncodingAndBadGeometryAndReadsAtMost100Tabs) {
   std::string text = "home\xB7" "1,x,,300";  // Windows-1252: the dot is the byte B7
   for (int n = 1; n <= 120; ++n) text += "\r\nhttp://t" + std::to_string(n) + ".test/\xB7T\xE9\xB7" "1";
-  const app::Session session = app::ParseSession(text);
+  const tools::Session session = tools::ParseSession(text);
   EXPECT_EQ(session.address, "home");
   EXPECT_EQ(session.geometry.top, 1);
   EXPECT_FALSE(session.geometry.left.has_value());
@@ -140,28 +113,10 @@ TEST(SessionFile, ToleratesOldEncodingAndBadGeometryAndReadsAtMost100Tabs) {
   EXPECT_EQ(session.tabs[0].title, "T\xC3\xA9");
 }
 
-TEST(SessionFile, OneStrayByteChangesOnlyItsOwnLine) {
-  const std::string dot = "\xC2\xB7";
-  const std::string text = "home" + dot + "1,2,3,4\r\nhttp://a.test/p1" + dot + "A" + dot +
-                           "5\r\nhttp://b.test/" + dot + "B\xFF" + dot + "6\r\nhttp://c.test/p3" +
-                           dot + "C\xC3\xA9" + dot + "7";
-  const app::Session session = app::ParseSession(text);
-  ASSERT_EQ(session.tabs.size(), 3u);
-  EXPECT_EQ(session.address, "home");
-  EXPECT_EQ(session.tabs[0].url, "http://a.test/p1");
-  EXPECT_EQ(session.tabs[0].title, "A");
-  EXPECT_EQ(session.tabs[0].scroll, 5);
-  EXPECT_EQ(session.tabs[1].url, "http://b.test/");
-  EXPECT_EQ(session.tabs[1].title, "B\xC3\xBF");  // the stray byte read as Windows-1252
-  EXPECT_EQ(session.tabs[2].url, "http://c.test/p3");
-  EXPECT_EQ(session.tabs[2].title, "C\xC3\xA9");
-  EXPECT_EQ(session.tabs[2].scroll, 7);
-}
-
 TEST(SessionFile, AnyBytesGiveASessionWithoutCrashing) {
   for (const std::string& text : {std::string("\xB7\xB7\xB7"), std::string("\0\r\n\xB7", 4),
                                  std::string("\xC2"), std::string("\r\n\r\n"), std::string()}) {
-    const app::Session session = app::ParseSession(text);
+    const tools::Session session = tools::ParseSession(text);
     EXPECT_LE(session.tabs.size(), 100u);
   }
 }

@@ -1,7 +1,7 @@
 // Which addresses a later start may hand over to the running browser.
 #include <gtest/gtest.h>
 
-#include "app/command_line.h"
+#include "tools/command_line.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(HandOver, OpensWhatACommandLineNamesButNeverScriptOrInlineDocuments) {
       {"[http://x;printer]", false},
   };
   for (const auto& c : cases) {
-    const std::string refusal = app::HandOverRefusal(c.address);
+    const std::string refusal = tools::HandOverRefusal(c.address);
     EXPECT_EQ(refusal.empty(), c.opens) << c.address << " -> " << refusal;
     if (!c.opens) {
       EXPECT_NE(refusal.find("Did not open"), std::string::npos) << refusal;

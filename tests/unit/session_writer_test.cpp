@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/session.h"
+#include "tools/session.h"
 #include "unit/util_test_helpers.h"
 #include "util/atomic_file.h"
 
@@ -13,7 +13,7 @@ namespace {
 using utiltest::SplitCrLf;
 
 TEST(SessionWriter, LineZeroAndExactlyOneHundredTabLinesWithoutAFinalLineEnd) {
-  const std::string text = app::BuildSessionText(
+  const std::string text = tools::BuildSessionText(
       "  http://a.test/  ", {5, 7, 800, 600},
       {{1, "http://a.test/", "A", 0}, {2, "http://b.test/", "B", 1200}, {5, "file:///x", "X", -1}});
   const auto lines = SplitCrLf(text);
@@ -24,15 +24,15 @@ TEST(SessionWriter, LineZeroAndExactlyOneHundredTabLinesWithoutAFinalLineEnd) {
   EXPECT_EQ(lines[5], "file:///x\xC2\xB7X\xC2\xB7-1");
   for (int n : {3, 4, 6, 50, 100}) EXPECT_EQ(lines[n], "") << n;
   // The last line has no line end after it.
-  const std::string last = app::BuildSessionText("a", {}, {{100, "u", "t", 3}});
+  const std::string last = tools::BuildSessionText("a", {}, {{100, "u", "t", 3}});
   EXPECT_EQ(last.substr(last.size() - 9), "\r\nu\xC2\xB7t\xC2\xB7" "3");
 }
 
 TEST(SessionWriter, WhatIsWrittenIsReadBackAndATitleWithTheSeparatorComesBackCut) {
-  const std::string text = app::BuildSessionText(
+  const std::string text = tools::BuildSessionText(
       "http://a.test/", {-3, 10, 1024, 819},
       {{1, "http://a.test/", "Plain", 42}, {7, "http://b.test/", "Left\xC2\xB7Right", 99}});
-  const app::Session session = app::ParseSession(text);
+  const tools::Session session = tools::ParseSession(text);
   EXPECT_EQ(session.address, "http://a.test/");
   EXPECT_EQ(session.geometry.top, -3);
   EXPECT_EQ(session.geometry.height, 819);

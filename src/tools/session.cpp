@@ -1,11 +1,10 @@
-#include "app/session.h"
+#include "tools/session.h"
 
 #include <charconv>
 
-#include "app/slot_array.h"
 #include "util/text.h"
 
-namespace app {
+namespace tools {
 namespace {
 
 // Splits at every occurrence of any of the separators.
@@ -60,7 +59,7 @@ Session ParseSession(const std::string& raw) {
   }
 
   const auto lines = util::SplitLines(text);
-  for (int n = 1; n < static_cast<int>(lines.size()) && n <= kSlotCount; ++n) {
+  for (int n = 1; n < static_cast<int>(lines.size()) && n <= kSessionTabLines; ++n) {
     const std::string line = util::Trim(lines[n]);
     if (line.empty()) continue;
     const auto fields = Split(line, dot);
@@ -76,14 +75,14 @@ Session ParseSession(const std::string& raw) {
 
 std::string BuildSessionText(const std::string& address, const SessionBounds& bounds,
                              const std::vector<SessionTab>& tabs) {
-  std::vector<const SessionTab*> by_slot(kSlotCount + 1, nullptr);
+  std::vector<const SessionTab*> by_slot(kSessionTabLines + 1, nullptr);
   for (const SessionTab& tab : tabs) {
-    if (tab.slot >= 1 && tab.slot <= kSlotCount) by_slot[tab.slot] = &tab;
+    if (tab.slot >= 1 && tab.slot <= kSessionTabLines) by_slot[tab.slot] = &tab;
   }
   std::string text = util::Trim(address) + kSessionSeparator + std::to_string(bounds.top) + "," +
                      std::to_string(bounds.left) + "," + std::to_string(bounds.width) + "," +
                      std::to_string(bounds.height);
-  for (int n = 1; n <= kSlotCount; ++n) {
+  for (int n = 1; n <= kSessionTabLines; ++n) {
     text += "\r\n";
     if (const SessionTab* tab = by_slot[n]) {
       text += tab->url;
@@ -96,4 +95,4 @@ std::string BuildSessionText(const std::string& address, const SessionBounds& bo
   return text;
 }
 
-}  // namespace app
+}  // namespace tools

@@ -1,4 +1,4 @@
-#include "util/edit_controls.h"
+#include "dialogs/edit_controls.h"
 
 #include <gtkmm/scrolledwindow.h>
 
@@ -6,7 +6,7 @@
 
 #include "util/text.h"
 
-namespace util {
+namespace dialogs {
 namespace {
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -139,7 +139,7 @@ int FirstVisibleLine(Gtk::TextView& edit) {
 
 void ReplaceEditText(Gtk::TextView& edit, const std::string& text) {
   auto buffer = edit.get_buffer();
-  const std::string valid = ToUtf8FromLegacy(text);
+  const std::string valid = util::ToUtf8FromLegacy(text);
   buffer->begin_user_action();
   buffer->erase(buffer->begin(), buffer->end());
   buffer->insert(buffer->begin(), valid);
@@ -181,4 +181,4 @@ void SelectAndReveal(Gtk::TextView& edit, int start, int length) {
 
 int MemoCaretLine(Gtk::TextView& edit) { return LineOfOffset(edit, SelStart(edit)); }
 
-}  // namespace util
+}  // namespace dialogs

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace tools {
 
 // The start address given: the first argument immediately followed by the second; further
 // arguments are ignored. "" when there is none.
@@ -23,4 +23,4 @@ std::string HandOverRefusal(const std::string& address);
 std::string UsageText();
 std::string VersionText();
 
-}  // namespace app
+}  // namespace tools

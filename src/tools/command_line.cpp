@@ -1,8 +1,8 @@
-#include "app/command_line.h"
+#include "tools/command_line.h"
 
 #include <cctype>
 
-namespace app {
+namespace tools {
 
 std::string CommandLineAddress(const std::vector<std::string>& args) {
   if (args.size() >= 2) return args[0] + args[1];
@@ -61,4 +61,4 @@ std::string UsageText() {
 
 std::string VersionText() { return std::string("kxbrowser ") + KX_VERSION + "\n"; }
 
-}  // namespace app
+}  // namespace tools

@@ -1,10 +1,10 @@
-#include "host/typed_address.h"
+#include "util/typed_address.h"
 
 #include <glib.h>
 
 #include <memory>
 
-namespace host {
+namespace util {
 namespace {
 
 std::string Trimmed(const std::string& text) {
@@ -70,4 +70,4 @@ std::string AddressFromTypedText(const std::string& typed, const std::string& se
   return search_base + Escaped(text);
 }
 
-}  // namespace host
+}  // namespace util

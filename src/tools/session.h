@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace tools {
+
+// The number of tab lines after line 0, one per tab slot.
+inline constexpr int kSessionTabLines = 100;
 
 inline constexpr const char* kSessionSeparator = "\xC2\xB7";  // "·" in UTF-8
 
@@ -44,4 +47,4 @@ struct SessionBounds {
 std::string BuildSessionText(const std::string& address, const SessionBounds& bounds,
                              const std::vector<SessionTab>& tabs);
 
-}  // namespace app
+}  // namespace tools

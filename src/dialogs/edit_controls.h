@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace util {
+namespace dialogs {
 
 // Character count of a UTF-8 text (a byte that is not valid UTF-8 counts as one character).
 int CharCount(const std::string& text);
@@ -45,4 +45,4 @@ void SelectAndReveal(Gtk::TextView& edit, int start, int length);
 // The 0-based line that holds the selection start.
 int MemoCaretLine(Gtk::TextView& edit);
 
-}  // namespace util
+}  // namespace dialogs
