@@ -1,5 +1,9 @@
 #include "app/command_line.h"
 
+#include <filesystem>
+
+#include <cctype>
+
 namespace app {
 
 std::string CommandLineAddress(const std::vector<std::string>& args) {
@@ -7,8 +11,45 @@ std::string CommandLineAddress(const std::vector<std::string>& args) {
   return args.empty() ? "" : args[0];
 }
 
+std::string AbsoluteStartAddress(const std::string& address, const std::string& current_folder) {
+  if (address.empty() || address[0] == '/' || address[0] == '~' || IsUnattendedRequest(address) ||
+      address.find("://") != std::string::npos || current_folder.empty()) {
+    return address;
+  }
+  const std::filesystem::path file = std::filesystem::path(current_folder) / address;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return address;
+  return file.lexically_normal().string();
+}
+
 bool IsUnattendedRequest(const std::string& address) {
   return !address.empty() && (address[0] == '{' || address[0] == '[');
+}
+
+std::string HandOverRefusal(const std::string& address) {
+  const auto refused = [&address](const std::string& why) {
+    return "Did not open \"" + address + "\" handed over by a new start: " + why;
+  };
+  for (const unsigned char c : address) {
+    if (c < 0x20 || c == 0x7F) return refused("it holds control characters.");
+  }
+  if (IsUnattendedRequest(address)) return refused("unattended requests run on their own.");
+  // The scheme as the engine reads it: leading spaces skipped, letters in any case.
+  const std::size_t start = address.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  std::string scheme;
+  for (std::size_t i = start; i < address.size(); ++i) {
+    const char c = address[i];
+    if (c == ':') {
+      if (scheme == "javascript" || scheme == "data") {
+        return refused("script and data addresses are not taken from the command line.");
+      }
+      break;
+    }
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') break;
+    scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return "";
 }
 
 std::string UsageText() {

@@ -1,5 +1,6 @@
 // kxbrowser: a compact tabbed web browser around WebKitGTK.
 #include <glibmm/exceptionhandler.h>
+#include <glibmm/miscutils.h>
 #include <gtkmm/main.h>
 
 #include <cstdlib>
@@ -34,7 +35,9 @@ int main(int argc, char* argv[]) {
   util::LibraryStartup();
 
   // A browser already running from this folder opens the address itself.
-  const std::string address = app::CommandLineAddress({argv + 1, argv + argc});
+  const std::string current_folder = Glib::get_current_dir();
+  const std::string address =
+      app::AbsoluteStartAddress(app::CommandLineAddress({argv + 1, argv + argc}), current_folder);
   const bool unattended = app::IsUnattendedRequest(address);
   if (!unattended && app::HandToRunningInstance(util::ProgramFolder(), address)) return 0;
 
@@ -42,15 +45,23 @@ int main(int argc, char* argv[]) {
   if (unattended) setenv("NO_AT_BRIDGE", "1", 0);
   gtk_init(&argc, &argv);  // takes the toolkit's own options out of the command line
   Gtk::Main::init_gtkmm_internals();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // A file named relative to the current folder opens that file, not a site of that name.
+  if (const std::string given = app::CommandLineAddress(args);
+      app::AbsoluteStartAddress(given, current_folder) != given) {
+    args = {app::AbsoluteStartAddress(given, current_folder)};
+  }
 
   app::MainWindow window(host::MakeWebKitBrowser, args);
   std::optional<app::InstanceListener> listener;
   if (!unattended) {
-    listener.emplace(util::ProgramFolder(), [&window](const std::string& handed) {
-      window.OpenInNewTab(handed);
-      window.present();
-    });
+    listener.emplace(
+        util::ProgramFolder(),
+        [&window](const std::string& handed) {
+          window.OpenInNewTab(handed);
+          window.present();
+        },
+        [](const std::string& refusal) { util::ReportMessage(refusal); });
   }
   dialogs::PromptDialog prompt(&window);
   dialogs::FindDialog find(&window);

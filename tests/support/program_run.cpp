@@ -59,33 +59,65 @@ int ProgramRun::WaitForExit(int timeout_ms) {
   return -1;
 }
 
-std::vector<std::string> TopLevelWindowTitles() {
-  std::vector<std::string> titles;
-  std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), &XCloseDisplay);
-  if (!display) return titles;
-  const Atom net_name = XInternAtom(display.get(), "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
+namespace {
+
+// Calls visit(window, title) for each of the display's top-level windows that has a title.
+template <typename Visit>
+void ForEachTitledWindow(Display* display, Visit visit) {
+  const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  if (!XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &children,
-                  &count)) {
-    return titles;
-  }
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return;
   for (unsigned i = 0; i < count; ++i) {
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display.get(), children[i], net_name, 0, 4096, False, utf8, &type,
-                           &format, &items, &after, &data) == Success &&
+    if (XGetWindowProperty(display, children[i], net_name, 0, 4096, False, utf8, &type, &format,
+                           &items, &after, &data) == Success &&
         data) {
-      titles.emplace_back(reinterpret_cast<char*>(data), items);
+      visit(children[i], std::string(reinterpret_cast<char*>(data), items));
       XFree(data);
     }
   }
   if (children) XFree(children);
+}
+
+using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
+
+}  // namespace
+
+std::vector<std::string> TopLevelWindowTitles() {
+  std::vector<std::string> titles;
+  DisplayHandle display(XOpenDisplay(nullptr), &XCloseDisplay);
+  if (!display) return titles;
+  ForEachTitledWindow(display.get(), [&](Window, const std::string& title) {
+    titles.push_back(title);
+  });
   return titles;
+}
+
+bool CloseTopLevelWindow(const std::string& title) {
+  DisplayHandle display(XOpenDisplay(nullptr), &XCloseDisplay);
+  if (!display) return false;
+  const Atom protocols = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+  const Atom delete_window = XInternAtom(display.get(), "WM_DELETE_WINDOW", False);
+  bool sent = false;
+  ForEachTitledWindow(display.get(), [&](Window window, const std::string& found) {
+    if (found != title) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(delete_window);
+    event.xclient.data.l[1] = CurrentTime;
+    sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
+  });
+  XFlush(display.get());
+  return sent;
 }
 
 }  // namespace testsupport

@@ -32,4 +32,8 @@ class ProgramRun {
 // Titles of the display's top-level windows.
 std::vector<std::string> TopLevelWindowTitles();
 
+// Asks the top-level window with this title to close, as the window's close button does; false
+// when there is none.
+bool CloseTopLevelWindow(const std::string& title);
+
 }  // namespace testsupport
