@@ -16,6 +16,7 @@ void MainWindow::UpdateTabInfo(Tab& tab, const std::string& title) {
   if (!url.empty()) {
     tab.SetUrl(url);
     if (current) ui_.AddressBox.get_entry()->set_text(url);
+    if (tab.Title().empty()) CaptionFromPage(tab);  // an untitled page shows its address
   }
   if (!title.empty()) {
     tab.SetTitle(title);

@@ -46,7 +46,7 @@ bool MainWindow::QueryClose() {
   // Slot 1's page on display, quietly: making it current must not load a restored page now.
   if (SlotShown(1)) {
     switching_pages_ = true;
-    ui_.TabStrip.set_current_page(0);
+    ui_.Pages.set_current_page(0);
     switching_pages_ = false;
   }
   if (!session_file_.empty()) {  // empty only when closed before the start-up ran

@@ -15,6 +15,7 @@ constexpr const char* kStyle = R"(
 )";
 
 constexpr const char* kHint = "Right-Click for New Tab";
+constexpr int kWidestTabChars = 30;
 
 }  // namespace
 
@@ -39,6 +40,11 @@ TabStrip::TabStrip(int slot_count) {
     auto tab = std::make_unique<Tab>();
     tab->label.set_single_line_mode(true);
     tab->label.set_use_underline(false);
+    // A caption wider than the window is shortened on screen rather than widening the window.
+    // A long caption is shortened on screen (its whole text stays the tab's caption), so that
+    // the tabs share their rows instead of taking one each.
+    tab->label.set_ellipsize(Pango::ELLIPSIZE_END);
+    tab->label.set_max_width_chars(kWidestTabChars);
     tab->child.add(tab->label);
     tab->child.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     tab->child.set_can_focus(false);

@@ -2,10 +2,17 @@
 #include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "dialogs/print_preview.h"
+#include "support/gui_fixture.h"
 #include "unit/util_test_helpers.h"
 
 namespace {
+
+using testsupport::MainWindowTest;
 
 // A PDF document of this many A4 pages.
 void WritePdf(const std::string& file, int pages) {
@@ -49,6 +56,41 @@ TEST(PrintPreview, WhatIsNotAPdfDocumentIsRefusedWithTheReason) {
     EXPECT_FALSE(error.empty()) << file;
     EXPECT_EQ(preview.PageCount(), 0);
   }
+}
+
+// The toolbar's button: the page laid out into a temporary file of the owner's, shown, the file
+// gone; Print opens the print dialog of the page previewed; a failed layout is told.
+TEST_F(MainWindowTest, PrintPreviewButtonShowsThePageLaidOutAndPrintOpensThePrintDialog) {
+  app::MainWindow& form = Start();
+  testsupport::FakeBrowser& page = browsers[1];
+  form.Ui().PrintButton.clicked();
+  ASSERT_FALSE(page.calls.empty());
+  ASSERT_EQ(page.calls.back().rfind("PrintToPdf ", 0), 0u) << page.calls.back();
+  const std::string file = page.calls.back().substr(11);
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(form.PrintPreview(), nullptr);  // nothing shows before the layout is done
+
+  WritePdf(file, 2);
+  page.pdf_done("");
+  ASSERT_NE(form.PrintPreview(), nullptr);
+  EXPECT_TRUE(form.PrintPreview()->get_visible());
+  EXPECT_EQ(form.PrintPreview()->PageCount(), 2);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(presenter.messages.empty());
+
+  form.PrintPreview()->PrintButton().clicked();
+  EXPECT_EQ(page.calls.back(), "ShowPrintDialog");
+  EXPECT_FALSE(form.PrintPreview()->get_visible());
+
+  form.Ui().PrintButton.clicked();
+  const std::string second = page.calls.back().substr(11);
+  page.pdf_done("Printer not found");
+  ASSERT_EQ(presenter.messages.size(), 1u);
+  EXPECT_EQ(presenter.messages[0].text, "Could not Preview the Page\r\nPrinter not found");
+  EXPECT_FALSE(std::filesystem::exists(second));
+  EXPECT_FALSE(form.PrintPreview()->get_visible());
 }
 
 }  // namespace
