@@ -3,6 +3,8 @@
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/flowboxchild.h>
 #include <gtkmm/image.h>
@@ -107,7 +109,9 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   signal_delete_event().connect([this](GdkEventAny*) { return !QueryClose(); });
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
-        if (RunShortcut(event->keyval, static_cast<GdkModifierType>(event->state))) return true;
+        const auto state = static_cast<GdkModifierType>(event->state);
+        if (RunShortcut(event->keyval, state)) return true;
+        if (RunFocusedButtonMenu(event->keyval, state)) return true;
         return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
       },
       false);
@@ -136,6 +140,7 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   ConnectStringsTool();
   ConnectLookupButtons();
   ConnectPageTools();
+  NameControls();
 }
 
 void MainWindow::SetWindowIcon() {
@@ -177,6 +182,7 @@ void MainWindow::AddToButtonRow(Gtk::Widget& control) {
 }
 
 void MainWindow::OnRightClick(Gtk::Button& button, std::function<void()> action) {
+  right_click_actions_.emplace_back(&button, action);
   button.signal_button_press_event().connect(
       [action = std::move(action)](GdkEventButton* event) {
         if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
@@ -184,6 +190,42 @@ void MainWindow::OnRightClick(Gtk::Button& button, std::function<void()> action)
         return true;  // no context menu
       },
       false);
+}
+
+bool MainWindow::RunFocusedButtonMenu(unsigned keyval, GdkModifierType state) {
+  const bool menu_key = keyval == GDK_KEY_Menu || (keyval == GDK_KEY_F10 && (state & GDK_SHIFT_MASK));
+  if (!menu_key) return false;
+  const Gtk::Widget* focus = get_focus();
+  for (const auto& [button, action] : right_click_actions_) {
+    if (button == focus) {
+      action();
+      return true;
+    }
+  }
+  return false;
+}
+
+void MainWindow::NameControls() {
+  const std::pair<Gtk::Widget*, const char*> names[] = {
+      {ui_.AddressBox.get_entry(), "Address"},
+      {&ui_.GoButton, "Go"},
+      {&ui_.BackButton, "Back"},
+      {&ui_.ForwardButton, "Forward"},
+      {&ui_.HomeButton, "Home"},
+      {&ui_.FavouritesButton, "Favourites"},
+      {&ui_.AddFavouriteButton, "Add to Favourites"},
+      {&ui_.HistoryButton, "History"},
+      {&ui_.StringsButton, "Strings"},
+      {&ui_.StopButton, "Stop"},
+      {&ui_.PrintButton, "Print Preview"},
+      {&ui_.ReadAloudButton, "Read Aloud"},
+      {&ui_.OpenFileButton, "Open an HTML Document"},
+      {&ui_.DictionaryButton, "Dictionary"},
+      {&ui_.SearchButton, "Web Search"},
+      {&ui_.SilentCheck, "Silent"},
+      {&ui_.CloseTabButton, "Close Tab"},
+  };
+  for (const auto& [control, name] : names) control->get_accessible()->set_name(name);
 }
 
 void MainWindow::BuildTopBar() {

@@ -302,6 +302,10 @@ class MainWindow : public Gtk::Window {
                    int width);
   void OnRightClick(Gtk::Button& button, std::function<void()> action);
   void AddToButtonRow(Gtk::Widget& control);
+  // Names for the assistive technologies, saying what each control does.
+  void NameControls();
+  // Shift+F10 or the Menu key on a focused toolbar button runs its right-click action.
+  bool RunFocusedButtonMenu(unsigned keyval, GdkModifierType state);
   bool ButtonFocused();
   bool TextFieldFocused();
   void SaveAddressList();
@@ -329,7 +333,8 @@ class MainWindow : public Gtk::Window {
   Gtk::Box layout_;
   Gtk::Box top_row_, button_row_;
   Gtk::ScrolledWindow tab_rows_;  // holds the tab strip
-  Gtk::FlowBox button_flow_;  // the toolbar's buttons, wrapping; the close-tab button beside it
+  Gtk::FlowBox button_flow_;
+  std::vector<std::pair<Gtk::Widget*, std::function<void()>>> right_click_actions_;  // the toolbar's buttons, wrapping; the close-tab button beside it
   std::vector<std::string> address_list_;  // the address box's items, sorted ignoring letter case
   bool switching_pages_ = false;
   bool closed_ = false;  // the window agreed to close: nothing more is started
