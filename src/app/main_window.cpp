@@ -115,6 +115,9 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
         return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
       },
       false);
+  // The wheel over the top bar reaches the window, which passes it to the page while a button
+  // has the focus.
+  add_events(Gdk::SCROLL_MASK);
   signal_scroll_event().connect(
       [this](GdkEventScroll* event) {
         return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;

@@ -177,4 +177,20 @@ TEST_F(MainWindowTest, EveryControlOfTheTopBarHasANameSayingWhatItDoes) {
   EXPECT_EQ(ui.SearchButton.get_tooltip_text(), "Google Search\nRight-Click to Search this Page");
 }
 
+TEST_F(MainWindowTest, TheWheelOverTheTopBarReachesTheWindowAndGoesToThePageWhileAButtonHasFocus) {
+  app::MainWindow& form = Start();
+  Settle();
+  EXPECT_TRUE(gdk_window_get_events(form.get_window()->gobj()) & GDK_SCROLL_MASK);
+  form.Ui().BackButton.grab_focus();
+  GdkEvent* wheel = gdk_event_new(GDK_SCROLL);
+  wheel->scroll.window = GDK_WINDOW(g_object_ref(form.get_window()->gobj()));
+  wheel->scroll.direction = GDK_SCROLL_DOWN;
+  wheel->scroll.x = 100;
+  wheel->scroll.y = 40;
+  gdk_event_set_device(wheel, gdk_seat_get_pointer(
+                                  gdk_display_get_default_seat(gdk_display_get_default())));
+  EXPECT_EQ(form.RouteWindowEvent(wheel), app::KeyRoute::ForwardToPage);
+  gdk_event_free(wheel);
+}
+
 }  // namespace
