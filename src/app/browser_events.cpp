@@ -25,6 +25,14 @@ void MainWindow::UpdateTabInfo(Tab& tab, const std::string& title) {
   }
 }
 
+void MainWindow::TitleFromAddress(Tab& tab) {
+  // The engine's error page has no title of its own: its address stands for it.
+  if (tab.Url().empty()) return;
+  tab.SetTitle(tab.Url());
+  CaptionFromPage(tab);
+  if (&tab == current_) SetWindowCaption(tab.Url());
+}
+
 void MainWindow::SetWindowCaption(const std::string& title) {
   set_title(kCaptionPrefix + title);
   util::SetApplicationTitle(title);
@@ -48,6 +56,7 @@ Tab* MainWindow::OnNewWindow(Tab&) {
 
 void MainWindow::OnDocumentComplete(Tab& tab) {
   UpdateTabInfo(tab, "");
+  if (!tab.Browser().LoadError().empty()) TitleFromAddress(tab);
   queue_draw();
   timers_.ScrollRestoreTimer.Start();
   if (!snapshot_file_.empty() && !snapshot_in_progress_) timers_.SnapshotTimer.Start();

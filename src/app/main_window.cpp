@@ -520,6 +520,9 @@ void MainWindow::RunStartup() {
   const std::string session_text = util::ReadTextFile(session_file_);
   std::string start = StartAddressFromCommandLine(session_text);
   first_page_ = start;
+  // Failed loads are noted from the first load on: an error page's tab and caption show its
+  // address rather than the previous page's title.
+  CurrentBrowser()->WatchLoadErrors();
   if (!IsUnattendedRequest(start)) read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
   if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(strings_file_)) {
     CreateStringsFile(start);

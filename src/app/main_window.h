@@ -322,6 +322,8 @@ class MainWindow : public Gtk::Window {
   void SetStripPageQuietly(int slot);
   // The tab's caption from its title, or from its address while it has no title.
   void CaptionFromPage(Tab& tab);
+  // A failed load shows the engine's error page: the page's address becomes its title.
+  void TitleFromAddress(Tab& tab);
 
   Controls ui_;  // first: destroyed after everything that refers to the widgets
   Timers timers_;

@@ -193,6 +193,18 @@ TEST_F(MainWindowTest, RestoredGeometryFitsTheWorkAreaAndTheBarsFitASmallScreen)
   }
 }
 
+TEST_F(MainWindowTest, AFailedLoadTakesItsAddressAsTitleInTheTabTheCaptionAndTheSession) {
+  app::MainWindow& form = Start();
+  browsers[1].RaiseComplete("http://start.test/");
+  browsers[1].RaiseTitle("Old Title");
+  browsers[1].load_error = "Unknown host";
+  browsers[1].RaiseComplete("http://unknown.test/");
+  EXPECT_EQ(form.TabAt(1).Title(), "http://unknown.test/");
+  EXPECT_EQ(form.Ui().Tabs.Caption(1), " http://unknown.test/ ");
+  EXPECT_EQ(form.get_title(), "KX Browser - http://unknown.test/");
+  EXPECT_EQ(form.BuildSession().find("Old Title"), std::string::npos) << form.BuildSession();
+}
+
 TEST_F(MainWindowTest, GarbageSessionAndAddressFilesStartNormally) {
   util::WriteTextFile(ProgramFile(".url"), std::string("\xFF\xB7\x00\r\n\xB7\xB7x\xB7\xB7", 11));
   util::WriteTextFile(ProgramFile(".qwd"), std::string("\x00\x01\xFE\r\n", 5));
