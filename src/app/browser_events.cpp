@@ -16,12 +16,21 @@ void MainWindow::UpdateTabInfo(Tab& tab, const std::string& title) {
   if (!url.empty()) {
     tab.SetUrl(url);
     if (current) ui_.AddressBox.get_entry()->set_text(url);
+    if (tab.Title().empty()) CaptionFromPage(tab);  // an untitled page shows its address
   }
   if (!title.empty()) {
     tab.SetTitle(title);
     if (current) SetWindowCaption(title);
     tab.SetCaption(tools::TabCaptionFor(title));
   }
+}
+
+void MainWindow::TitleFromAddress(Tab& tab) {
+  // The engine's error page has no title of its own: its address stands for it.
+  if (tab.Url().empty()) return;
+  tab.SetTitle(tab.Url());
+  CaptionFromPage(tab);
+  if (&tab == current_) SetWindowCaption(tab.Url());
 }
 
 void MainWindow::SetWindowCaption(const std::string& title) {
@@ -47,6 +56,7 @@ Tab* MainWindow::OnNewWindow(Tab&) {
 
 void MainWindow::OnDocumentComplete(Tab& tab) {
   UpdateTabInfo(tab, "");
+  if (!tab.Browser().LoadError().empty()) TitleFromAddress(tab);
   queue_draw();
   timers_.ScrollRestoreTimer.Start();
   if (!snapshot_file_.empty() && !snapshot_in_progress_) timers_.SnapshotTimer.Start();

@@ -1,5 +1,6 @@
 // kxbrowser: a compact tabbed web browser around WebKitGTK.
 #include <glibmm/exceptionhandler.h>
+#include <glibmm/miscutils.h>
 #include <gtkmm/main.h>
 
 #include <cstdlib>
@@ -33,7 +34,9 @@ int main(int argc, char* argv[]) {
   util::LibraryStartup();
 
   // A browser already running from this folder opens the address itself.
-  const std::string address = tools::CommandLineAddress({argv + 1, argv + argc});
+  const std::string current_folder = Glib::get_current_dir();
+  const std::string address =
+      tools::AbsoluteStartAddress(tools::CommandLineAddress({argv + 1, argv + argc}), current_folder);
   const bool unattended = tools::IsUnattendedRequest(address);
   if (!unattended && app::HandToRunningInstance(util::ProgramFolder(), address)) return 0;
 
@@ -47,7 +50,12 @@ int main(int argc, char* argv[]) {
   if (!unattended) setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   gtk_init(&argc, &argv);  // takes the toolkit's own options out of the command line
   Gtk::Main::init_gtkmm_internals();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // A file named relative to the current folder opens that file, not a site of that name.
+  if (const std::string given = tools::CommandLineAddress(args);
+      tools::AbsoluteStartAddress(given, current_folder) != given) {
+    args = {tools::AbsoluteStartAddress(given, current_folder)};
+  }
 
   app::MainWindow window(host::MakeWebKitBrowser, args);
   std::optional<app::InstanceListener> listener;

@@ -6,7 +6,10 @@
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/flowboxchild.h>
 #include <gtkmm/image.h>
 
 #include <sigc++/adaptors/bind_return.h>
@@ -17,6 +20,7 @@
 #include "tools/command_line.h"
 #include "tools/session.h"
 #include "app/window_geometry.h"
+#include "dialogs/print_preview.h"
 #include "util/file_checks.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -32,22 +36,35 @@ namespace {
 constexpr int kTopBarHeight = 61;
 constexpr int kStatusBarHeight = 19;
 constexpr int kPickListTop = 78;  // from the top of the client area
+constexpr int kMostTabRowsHeight = 280;  // about 12 rows of tabs; more scroll
 
 // Compact buttons, so that the toolbar keeps its designed widths.
 constexpr const char* kStyle = R"(
   #TopBar button { padding: 1px 3px; min-height: 0; min-width: 0; }
   #TopBar { border-bottom: 1px solid alpha(black, 0.2); }
   combobox { -GtkComboBox-appears-as-list: 1; }
+  #TopBar flowboxchild { padding: 0; }
 )";
+
+Glib::RefPtr<Gdk::Monitor> MainMonitor() {
+  auto display = Gdk::Display::get_default();
+  if (!display) return {};
+  auto monitor = display->get_primary_monitor();
+  if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
+  return monitor;
+}
 
 Gdk::Rectangle ScreenArea() {
   Gdk::Rectangle area(0, 0, 1024, 768);
-  auto display = Gdk::Display::get_default();
-  if (!display) return area;
-  auto monitor = display->get_primary_monitor();
-  if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
-  if (monitor) monitor->get_geometry(area);
+  if (auto monitor = MainMonitor()) monitor->get_geometry(area);
   return area;
+}
+
+// The screen less the desktop's panels.
+WindowBounds WorkArea() {
+  Gdk::Rectangle area = ScreenArea();
+  if (auto monitor = MainMonitor()) monitor->get_workarea(area);
+  return {area.get_x(), area.get_y(), area.get_width(), area.get_height()};
 }
 
 // The address list's names: its non-empty lines.
@@ -80,6 +97,7 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   ui_.StatusBar.set_size_request(-1, kStatusBarHeight);
   layout_.pack_start(ui_.TopBar, Gtk::PACK_SHRINK);
   layout_.pack_start(ui_.PageArea, Gtk::PACK_EXPAND_WIDGET);
+  layout_.pack_start(tab_rows_, Gtk::PACK_SHRINK);
   layout_.pack_start(ui_.BottomBars, Gtk::PACK_SHRINK);
   layout_.pack_start(ui_.StatusBar, Gtk::PACK_SHRINK);
   add(layout_);
@@ -104,16 +122,21 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   signal_delete_event().connect([this](GdkEventAny*) { return !QueryClose(); });
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
-        if (RunShortcut(event->keyval, static_cast<GdkModifierType>(event->state))) return true;
+        const auto state = static_cast<GdkModifierType>(event->state);
+        if (RunShortcut(event->keyval, state)) return true;
+        if (RunFocusedButtonMenu(event->keyval, state)) return true;
         return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
       },
       false);
+  // The wheel over the top bar reaches the window, which passes it to the page while a button
+  // has the focus.
+  add_events(Gdk::SCROLL_MASK);
   signal_scroll_event().connect(
       [this](GdkEventScroll* event) {
         return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
       },
       false);
-  ui_.TabStrip.signal_size_allocate().connect([this](Gtk::Allocation&) { FitPickListToPage(); });
+  ui_.Pages.signal_size_allocate().connect([this](Gtk::Allocation&) { FitPickListToPage(); });
 
   timers_.BusyIndicatorTimer.SetInterval(500);
   timers_.BusyIndicatorTimer.OnTimer = [this] { UpdateBusyIndicator(); };
@@ -143,6 +166,7 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   ConnectStringsTool();
   ConnectLookupButtons();
   ConnectPageTools();
+  NameControls();
 }
 
 void MainWindow::on_map() {
@@ -172,7 +196,7 @@ MainWindow::~MainWindow() {
     timer->Stop();
   }
   // Pages leave the strip before their widgets and tab labels are destroyed.
-  for (auto& tab : tabs_) ui_.TabStrip.remove(tab->Page());
+  for (auto& tab : tabs_) ui_.Pages.remove(tab->Page());
 }
 
 void MainWindow::SetupButton(Gtk::Button& button, const char* caption, const char* icon,
@@ -186,10 +210,17 @@ void MainWindow::SetupButton(Gtk::Button& button, const char* caption, const cha
   }
   if (hint) button.set_tooltip_text(hint);
   button.set_size_request(width, 25);
-  button_row_.pack_start(button, Gtk::PACK_SHRINK);
+  AddToButtonRow(button);
+}
+
+void MainWindow::AddToButtonRow(Gtk::Widget& control) {
+  button_flow_.add(control);
+  // The buttons themselves take the focus, not the places that hold them.
+  if (auto* place = dynamic_cast<Gtk::FlowBoxChild*>(control.get_parent())) place->set_can_focus(false);
 }
 
 void MainWindow::OnRightClick(Gtk::Button& button, std::function<void()> action) {
+  right_click_actions_.emplace_back(&button, action);
   button.signal_button_press_event().connect(
       [action = std::move(action)](GdkEventButton* event) {
         if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
@@ -197,6 +228,42 @@ void MainWindow::OnRightClick(Gtk::Button& button, std::function<void()> action)
         return true;  // no context menu
       },
       false);
+}
+
+bool MainWindow::RunFocusedButtonMenu(unsigned keyval, GdkModifierType state) {
+  const bool menu_key = keyval == GDK_KEY_Menu || (keyval == GDK_KEY_F10 && (state & GDK_SHIFT_MASK));
+  if (!menu_key) return false;
+  const Gtk::Widget* focus = get_focus();
+  for (const auto& [button, action] : right_click_actions_) {
+    if (button == focus) {
+      action();
+      return true;
+    }
+  }
+  return false;
+}
+
+void MainWindow::NameControls() {
+  const std::pair<Gtk::Widget*, const char*> names[] = {
+      {ui_.AddressBox.get_entry(), "Address"},
+      {&ui_.GoButton, "Go"},
+      {&ui_.BackButton, "Back"},
+      {&ui_.ForwardButton, "Forward"},
+      {&ui_.HomeButton, "Home"},
+      {&ui_.FavouritesButton, "Favourites"},
+      {&ui_.AddFavouriteButton, "Add to Favourites"},
+      {&ui_.HistoryButton, "History"},
+      {&ui_.StringsButton, "Strings"},
+      {&ui_.StopButton, "Stop"},
+      {&ui_.PrintButton, "Print Preview"},
+      {&ui_.ReadAloudButton, "Read Aloud"},
+      {&ui_.OpenFileButton, "Open an HTML Document"},
+      {&ui_.DictionaryButton, "Dictionary"},
+      {&ui_.SearchButton, "Web Search"},
+      {&ui_.SilentCheck, "Silent"},
+      {&ui_.CloseTabButton, "Close Tab"},
+  };
+  for (const auto& [control, name] : names) control->get_accessible()->set_name(name);
 }
 
 void MainWindow::BuildTopBar() {
@@ -215,6 +282,15 @@ void MainWindow::BuildTopBar() {
 
   button_row_.set_margin_start(4);
   button_row_.set_margin_top(2);
+  // On a narrow screen the buttons wrap onto further rows instead of widening the window.
+  button_flow_.set_selection_mode(Gtk::SELECTION_NONE);
+  button_flow_.set_homogeneous(false);
+  button_flow_.set_min_children_per_line(8);  // two rows at the narrowest
+  button_flow_.set_max_children_per_line(32);
+  button_flow_.set_row_spacing(0);
+  button_flow_.set_column_spacing(0);
+  button_flow_.set_valign(Gtk::ALIGN_START);
+  button_row_.pack_start(button_flow_, Gtk::PACK_EXPAND_WIDGET);
   SetupButton(ui_.GoButton, "Go", "go-jump", "Right-Click for Page Source", 45);
   SetupButton(ui_.BackButton, nullptr, "go-previous", "Go to Previous Page\nRight-Click to Top of Page", 25);
   SetupButton(ui_.ForwardButton, nullptr, "go-next", "Go to Next Page\nRight-Click to go to Bottom of Page",
@@ -237,7 +313,7 @@ void MainWindow::BuildTopBar() {
   stop_box->pack_start(*stop_label, Gtk::PACK_SHRINK, 2);
   ui_.StopButton.add(*stop_box);
   ui_.StopButton.set_size_request(64, 25);
-  button_row_.pack_start(ui_.StopButton, Gtk::PACK_SHRINK);
+  AddToButtonRow(ui_.StopButton);
   SetupButton(ui_.PrintButton, nullptr, "document-print-preview",
               "Print Preview\nRight-Click to Snapshot an Image", 25);
   SetupButton(ui_.ReadAloudButton, nullptr, "audio-volume-high",
@@ -253,7 +329,7 @@ void MainWindow::BuildTopBar() {
   ui_.SilentCheck.set_tooltip_text("Prevent Dialog Boxes");
   ui_.SilentCheck.set_active(true);
   ui_.SilentCheck.set_margin_start(4);
-  button_row_.pack_start(ui_.SilentCheck, Gtk::PACK_SHRINK);
+  AddToButtonRow(ui_.SilentCheck);
   ui_.CloseTabButton.set_image_from_icon_name("window-close", Gtk::ICON_SIZE_SMALL_TOOLBAR);
   ui_.CloseTabButton.set_tooltip_text("Close Tab/Browser\nRight-Click to Re-open Last Closed Tab");
   ui_.CloseTabButton.set_size_request(25, 25);
@@ -298,37 +374,38 @@ void MainWindow::BuildTopBar() {
 }
 
 void MainWindow::BuildPageArea() {
-  ui_.TabStrip.set_tab_pos(Gtk::POS_BOTTOM);
-  ui_.TabStrip.set_scrollable(true);
-  ui_.TabStrip.set_can_focus(false);
-  ui_.TabStrip.set_tooltip_text("Right-Click for New Tab");
+  ui_.Pages.set_show_tabs(false);
+  ui_.Pages.set_show_border(false);
+  ui_.Pages.set_can_focus(false);
   tabs_.reserve(kSlotCount);
   for (int n = 1; n <= kSlotCount; ++n) {
     tabs_.push_back(std::make_unique<Tab>(n, factory_()));
     Tab& tab = *tabs_.back();
     ConnectTab(tab);
     tab.SetCaption("TabSheet" + std::to_string(n));
-    tab.SetHighlight(true);
-    ui_.TabStrip.append_page(tab.Page(), tab.Label());
+    ui_.Pages.append_page(tab.Page(), tab.Label());
   }
-  ui_.TabStrip.signal_switch_page().connect(
+  ui_.Pages.signal_switch_page().connect(
       [this](Gtk::Widget*, guint) {
         if (!switching_pages_) OnTabChanging();
       },
       false);
-  ui_.TabStrip.signal_switch_page().connect(
-      [this](Gtk::Widget*, guint) {
+  ui_.Pages.signal_switch_page().connect(
+      [this](Gtk::Widget*, guint page) {
+        ui_.Tabs.SetCurrent(static_cast<int>(page) + 1);
         if (!switching_pages_) OnTabChanged();
       },
       true);
-  ui_.TabStrip.signal_button_press_event().connect(
-      [this](GdkEventButton* event) {
-        if (event->type != GDK_BUTTON_PRESS || event->button != 3) return false;
-        NewTabOnHomePage();
-        return true;
-      },
-      false);
-  ui_.PageArea.add(ui_.TabStrip);
+  // Choosing a tab switches pages as the strip's own tabs did, through the same handlers.
+  ui_.Tabs.signal_chosen().connect([this](int slot) { ui_.Pages.set_current_page(slot - 1); });
+  ui_.Tabs.signal_new_tab_wanted().connect([this] { NewTabOnHomePage(); });
+  ui_.PageArea.add(ui_.Pages);
+  // The strip takes the rows its tabs need; only a window too low for them scrolls them.
+  tab_rows_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  tab_rows_.set_propagate_natural_height(true);
+  tab_rows_.set_max_content_height(kMostTabRowsHeight);
+  tab_rows_.set_shadow_type(Gtk::SHADOW_NONE);
+  tab_rows_.add(ui_.Tabs);
 
   ui_.PickListFrame.set_label(" Pick a String to Type in :-    ");
   ui_.PickListFrame.set_halign(Gtk::ALIGN_START);
@@ -347,12 +424,16 @@ void MainWindow::ConnectTab(Tab& tab) {
   tab.signal_document_complete().connect(sigc::mem_fun(*this, &MainWindow::OnDocumentComplete));
   tab.signal_close_request().connect(sigc::mem_fun(*this, &MainWindow::CloseRequestedBy));
   tab.signal_progress().connect(sigc::mem_fun(*this, &MainWindow::OnLoadProgress));
+  tab.signal_caption_changed().connect([this](Tab& changed) {
+    ui_.Tabs.SetCaption(changed.Slot(), changed.Label().get_text());
+    ui_.Tabs.SetBold(changed.Slot(), changed.Highlighted());
+  });
   downloads_.Watch(tab.Browser());
   ConnectSessionAutosave(tab);
 }
 
 int MainWindow::ActiveSlot() {
-  const int page = ui_.TabStrip.get_current_page();
+  const int page = ui_.Pages.get_current_page();
   return page >= 0 && page < kSlotCount ? page + 1 : 0;
 }
 
@@ -370,16 +451,22 @@ void MainWindow::ShowStatus(const std::string& text) {
 void MainWindow::ShowTabPage(int slot) {
   slots_.Show(slot);
   TabAt(slot).Page().show();
+  ui_.Tabs.SetShown(slot, true);
 }
 
 void MainWindow::HideTabPage(int slot) {
   slots_.Close(slot);
   TabAt(slot).Page().hide();
+  ui_.Tabs.SetShown(slot, false);
+}
+
+void MainWindow::CaptionFromPage(Tab& tab) {
+  tab.SetCaption(tools::TabCaptionFor(tab.Title().empty() ? tab.Url() : tab.Title()));
 }
 
 void MainWindow::SetStripPageQuietly(int slot) {
   switching_pages_ = true;
-  ui_.TabStrip.set_current_page(slot - 1);
+  ui_.Pages.set_current_page(slot - 1);
   switching_pages_ = false;
 }
 
@@ -431,9 +518,17 @@ void MainWindow::RestoreSession(const std::string& session_text, const std::stri
   int left = 0, top = 0, width = 0, height = 0;
   get_position(left, top);
   get_size(width, height);
-  move(session.geometry.left.value_or(left), session.geometry.top.value_or(top));
-  resize(std::max(session.geometry.width.value_or(width), 1),
-         std::max(session.geometry.height.value_or(height), 1));
+  // No smaller than the window's bars allow, so that the clamped window is the one shown.
+  int least_width = 0, least_height = 0, natural = 0;
+  get_preferred_width(least_width, natural);
+  get_preferred_height_for_width(least_width, least_height, natural);
+  const WindowBounds fitted = FitToWorkArea(
+      {session.geometry.left.value_or(left), session.geometry.top.value_or(top),
+       std::max(session.geometry.width.value_or(width), least_width),
+       std::max(session.geometry.height.value_or(height), least_height)},
+      WorkArea());
+  move(fitted.left, fitted.top);
+  resize(fitted.width, fitted.height);
 
   for (const tools::SessionTab& saved : session.tabs) {
     if (!tools::TabSlots::Valid(saved.slot)) continue;
@@ -442,7 +537,7 @@ void MainWindow::RestoreSession(const std::string& session_text, const std::stri
     tab.SetUrl(saved.url);
     tab.SetTitle(saved.title);
     tab.SetSavedScroll(saved.scroll);
-    tab.SetCaption(tools::TabCaptionFor(saved.title));
+    CaptionFromPage(tab);
     if (util::EqualsNoCase(saved.url, start)) {
       SetStripPageQuietly(saved.slot);
       current_ = &tab;
@@ -471,6 +566,9 @@ void MainWindow::RunStartup() {
   const std::string session_text = util::ReadTextFile(session_file_);
   std::string start = StartAddressFromCommandLine(session_text);
   first_page_ = start;
+  // Failed loads are noted from the first load on: an error page's tab and caption show its
+  // address rather than the previous page's title.
+  CurrentBrowser()->WatchLoadErrors();
   if (!tools::IsUnattendedRequest(start)) read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
   if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(strings_file_)) {
     CreateStringsFile(start);

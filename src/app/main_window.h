@@ -7,6 +7,7 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/filechooserdialog.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
@@ -28,6 +29,8 @@
 #include "app/site_lists.h"
 #include "app/slot_array.h"
 #include "app/tab.h"
+#include "app/tab_strip.h"
+#include "app/window_geometry.h"
 #include "app/window_timer.h"
 #include "host/browser_control.h"
 #include "host/speech_voice.h"
@@ -38,6 +41,7 @@ namespace dialogs {
 class PromptDialog;
 class TextDisplayWindow;
 class FindDialog;
+class PrintPreviewWindow;
 }  // namespace dialogs
 
 namespace app {
@@ -64,7 +68,8 @@ class MainWindow : public Gtk::Window {
     Gtk::CheckButton SilentCheck;
     Animation BusyAnimation;
     Gtk::Overlay PageArea;
-    Gtk::Notebook TabStrip;
+    Gtk::Notebook Pages;               // one page per slot; its own tabs are not shown
+    TabStrip Tabs{kSlotCount};         // below the pages: the tabs, on as many rows as they need
     Gtk::Box BottomBars{Gtk::ORIENTATION_VERTICAL};  // bars above the status bar (find bar, …)
     Gtk::Statusbar StatusBar;
     Gtk::Frame PickListFrame;
@@ -178,7 +183,10 @@ class MainWindow : public Gtk::Window {
   void SizeBrowserForSnapshot();
   // Saves the region of the current page into SnapshotFile; false with the reason otherwise.
   bool TakeSnapshot(std::string* error = nullptr);
+  // Print preview: the page laid out for print into a PDF, shown in the preview window, whose
+  // Print button opens the print dialog.
   void ShowPrintPreview();
+  dialogs::PrintPreviewWindow* PrintPreview() const { return print_preview_.get(); }
   // The snapshot tool: asks for a file, then for the area, and saves and opens the image.
   void SnapshotToChosenFile();
   // The snapshot tool once the file is chosen: asks for the area and saves and opens the image.
@@ -306,9 +314,17 @@ class MainWindow : public Gtk::Window {
   void SetupButton(Gtk::Button& button, const char* caption, const char* icon, const char* hint,
                    int width);
   void OnRightClick(Gtk::Button& button, std::function<void()> action);
+  void AddToButtonRow(Gtk::Widget& control);
+  // Names for the assistive technologies, saying what each control does.
+  void NameControls();
+  // Shift+F10 or the Menu key on a focused toolbar button runs its right-click action.
+  bool RunFocusedButtonMenu(unsigned keyval, GdkModifierType state);
   bool ButtonFocused();
   bool TextFieldFocused();
   void SaveAddressList();
+  // The laid-out page is ready (or failed): into the preview window, and the file goes.
+  void ShowPreviewDocument(host::BrowserControl& browser, const std::string& file,
+                           const std::string& layout_error);
   void ApplyCommandLine(const std::string& start);
   std::string StartAddressFromCommandLine(const std::string& session_text) const;
   void RestoreSession(const std::string& session_text, const std::string& start, bool& matched);
@@ -324,6 +340,10 @@ class MainWindow : public Gtk::Window {
   // window takes the size it asks for whenever its layout changes, as it does on screen.
   void on_map() override;
   void LayOutOffScreen();
+  // The tab's caption from its title, or from its address while it has no title.
+  void CaptionFromPage(Tab& tab);
+  // A failed load shows the engine's error page: the page's address becomes its title.
+  void TitleFromAddress(Tab& tab);
 
   Controls ui_;  // first: destroyed after everything that refers to the widgets
   Timers timers_;
@@ -337,6 +357,9 @@ class MainWindow : public Gtk::Window {
   Tab* current_ = nullptr;
   Gtk::Box layout_;
   Gtk::Box top_row_, button_row_;
+  Gtk::ScrolledWindow tab_rows_;  // holds the tab strip
+  Gtk::FlowBox button_flow_;
+  std::vector<std::pair<Gtk::Widget*, std::function<void()>>> right_click_actions_;  // the toolbar's buttons, wrapping; the close-tab button beside it
   std::vector<std::string> address_list_;  // the address box's items, sorted ignoring letter case
   bool switching_pages_ = false;
   bool closed_ = false;  // the window agreed to close: nothing more is started
@@ -367,6 +390,8 @@ class MainWindow : public Gtk::Window {
   TextQuestion prompt_for_phrase_;
   FindBar* find_bar_ = nullptr;  // lives in the bottom bars
   ReadAloudTool read_aloud_;
+  std::unique_ptr<dialogs::PrintPreviewWindow> print_preview_;  // made on first use
+  host::BrowserControl* previewed_browser_ = nullptr;
   Downloads downloads_{*this, [this](const std::string& text) { ShowStatus(text); }};
 };
 

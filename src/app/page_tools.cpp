@@ -1,8 +1,12 @@
 // MainWindow: print preview, the snapshot tool, save page and page source.
+#include <glib/gstdio.h>
+
+#include <cstdio>
 #include <glibmm/fileutils.h>
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/main_window.h"
+#include "dialogs/print_preview.h"
 #include "dialogs/prompt_dialog.h"
 #include "dialogs/text_display.h"
 #include "dialogs/edit_controls.h"
@@ -39,7 +43,45 @@ void MainWindow::ConnectPageTools() {
   OnRightClick(ui_.GoButton, [this] { ShowPageSource(); });
 }
 
-void MainWindow::ShowPrintPreview() { CurrentBrowser()->ShowPrintDialog(this); }
+void MainWindow::ShowPrintPreview() {
+  // The page is laid out for print into a file only its owner can read, read back whole and
+  // removed before the preview shows it.
+  gchar* path = nullptr;
+  GError* failure = nullptr;
+  const int fd = g_file_open_tmp("kxbrowser-preview-XXXXXX.pdf", &path, &failure);
+  if (fd < 0) {
+    util::ReportMessage(std::string("Could not Preview the Page\r\n") +
+                        (failure ? failure->message : ""));
+    if (failure) g_error_free(failure);
+    return;
+  }
+  g_close(fd, nullptr);
+  const std::string file = path;
+  g_free(path);
+  host::BrowserControl* browser = CurrentBrowser();
+  browser->PrintToPdf(file, [this, browser, file](const std::string& layout_error) {
+    ShowPreviewDocument(*browser, file, layout_error);
+  });
+}
+
+void MainWindow::ShowPreviewDocument(host::BrowserControl& browser, const std::string& file,
+                                     const std::string& layout_error) {
+  if (!print_preview_) {
+    print_preview_ = std::make_unique<dialogs::PrintPreviewWindow>(this);
+    print_preview_->signal_print().connect([this] {
+      if (previewed_browser_) previewed_browser_->ShowPrintDialog(this);
+    });
+  }
+  std::string error = layout_error;
+  const bool shown = error.empty() && print_preview_->ShowDocument(file, error);
+  std::remove(file.c_str());
+  if (!shown) {
+    util::ReportMessage("Could not Preview the Page\r\n" + error);
+    return;
+  }
+  previewed_browser_ = &browser;
+  print_preview_->present();
+}
 
 void MainWindow::SnapshotToChosenFile() {
   ReadPageScrollSize();

@@ -95,6 +95,14 @@ void MainWindow::ReadAloud() {
   if (!phrase.empty()) read_aloud_.Say(phrase);
 }
 
-void MainWindow::NextVoice() { read_aloud_.NextVoice(); }
+void MainWindow::NextVoice() {
+  const int before = read_aloud_.VoiceIndex();
+  read_aloud_.NextVoice();
+  const int chosen = read_aloud_.VoiceIndex();
+  const auto& voices = read_aloud_.Voices();
+  if (chosen != before && chosen >= 0 && chosen < static_cast<int>(voices.size())) {
+    ShowStatus("Voice: " + voices[static_cast<std::size_t>(chosen)].name);  // the one now chosen
+  }
+}
 
 }  // namespace app

@@ -76,6 +76,7 @@ bool MainWindow::RunShortcut(unsigned keyval, GdkModifierType state) {
       return true;
     case Shortcut::NewTab:
       NewTabOnHomePage();
+      ui_.AddressBox.get_entry()->grab_focus();  // what is typed next is the new tab's address
       return true;
     case Shortcut::CloseTab:
       CloseTabOrProgram();

@@ -49,7 +49,7 @@ bool MainWindow::QueryClose() {
   // Slot 1's page on display, quietly: making it current must not load a restored page now.
   if (SlotShown(1)) {
     switching_pages_ = true;
-    ui_.TabStrip.set_current_page(0);
+    ui_.Pages.set_current_page(0);
     switching_pages_ = false;
   }
   // Empty only when closed before the start-up ran; a file this run could not read is kept.

@@ -79,9 +79,13 @@ void MainWindow::ShowFavourites() {
 
 void MainWindow::AddFavourite() {
   if (IsOwnPage()) return;
-  const std::string message =
-      site_lists_.AddFavourite(CurrentBrowser()->LocationURL(), util::ApplicationTitle());
-  if (!message.empty()) util::ReportMessage(message);
+  const std::string address = CurrentBrowser()->LocationURL();
+  const std::string message = site_lists_.AddFavourite(address, util::ApplicationTitle());
+  if (!message.empty()) {
+    util::ReportMessage(message);
+    return;
+  }
+  ShowStatus("Added to Favourites: " + address);  // a sign that it worked
 }
 
 void MainWindow::MakeDefaultBrowser() {

@@ -38,6 +38,7 @@ void Tab::Forget() {
 void Tab::SetCaption(const std::string& caption) {
   caption_ = caption;
   label_.set_text(util::ReplaceSubstring(caption, "&&", "&", true));
+  caption_changed_.emit(*this);
 }
 
 void Tab::SetHighlight(bool highlighted) {
@@ -48,6 +49,7 @@ void Tab::SetHighlight(bool highlighted) {
     attributes.insert(bold);
   }
   label_.set_attributes(attributes);
+  caption_changed_.emit(*this);
 }
 
 }  // namespace app

@@ -63,6 +63,8 @@ class Tab : public sigc::trackable {
   ProgressSignal& signal_progress() { return progress_; }
   // The page asked to close itself.
   TabSignal& signal_close_request() { return close_request_; }
+  // The caption or its highlight changed.
+  TabSignal& signal_caption_changed() { return caption_changed_; }
 
  private:
   int slot_;
@@ -75,7 +77,7 @@ class Tab : public sigc::trackable {
 
   TextSignal status_text_, title_changed_;
   NewWindowSignal new_window_;
-  TabSignal document_complete_, close_request_;
+  TabSignal document_complete_, close_request_, caption_changed_;
   ProgressSignal progress_;
 };
 

@@ -12,7 +12,7 @@ void MainWindow::ShowSlot(int slot) {
   if (const int active = ActiveSlot(); active > 0) TabAt(active).SetHighlight(false);
   switching_pages_ = true;
   ShowTabPage(slot);
-  ui_.TabStrip.set_current_page(slot - 1);
+  ui_.Pages.set_current_page(slot - 1);
   switching_pages_ = false;
   OnTabChanged();
 }
@@ -39,7 +39,7 @@ void MainWindow::OnTabChanged() {
   current_ = &tab;
   ui_.AddressBox.get_entry()->set_text(tab.Url());
   SetWindowCaption(tab.Title());
-  tab.SetCaption(tools::TabCaptionFor(tab.Title()));
+  CaptionFromPage(tab);
   tab.SetHighlight(true);
   ui_.GoButton.grab_focus();
   if (tab.SavedScroll() >= 0) GoToTypedAddress();
@@ -53,7 +53,7 @@ bool MainWindow::CloseCurrentTab() {
 
   switching_pages_ = true;
   TabAt(closing).SetCaption("");
-  ui_.TabStrip.set_current_page(next - 1);
+  ui_.Pages.set_current_page(next - 1);
   HideTabPage(closing);
   switching_pages_ = false;
   OnTabChanged();
@@ -89,7 +89,7 @@ void MainWindow::CloseRequestedBy(Tab& tab) {
 void MainWindow::MoveToShownTab(int step) {
   const int active = ActiveSlot();
   const int n = slots_.StepShown(active, step);
-  if (n > 0 && n != active) ui_.TabStrip.set_current_page(n - 1);
+  if (n > 0 && n != active) ui_.Pages.set_current_page(n - 1);
 }
 
 }  // namespace app

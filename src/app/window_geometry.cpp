@@ -11,4 +11,14 @@ WindowSize WindowSizeForScreen(int screen_width, int screen_height) {
   return size;
 }
 
+WindowBounds FitToWorkArea(WindowBounds wanted, const WindowBounds& area) {
+  constexpr int kSmallestWidth = 320, kSmallestHeight = 240;
+  WindowBounds fitted;
+  fitted.width = std::min(std::max(wanted.width, kSmallestWidth), area.width);
+  fitted.height = std::min(std::max(wanted.height, kSmallestHeight), area.height);
+  fitted.left = std::clamp(wanted.left, area.left, area.left + area.width - fitted.width);
+  fitted.top = std::clamp(wanted.top, area.top, area.top + area.height - fitted.height);
+  return fitted;
+}
+
 }  // namespace app

@@ -107,6 +107,10 @@ class BrowserControl {
   }
   // The engine's print dialog, with its preview, over the given window.
   virtual void ShowPrintDialog(Gtk::Window* parent) = 0;
+  // Lays the page out for print into a PDF file, as the print dialog would print it, without a
+  // dialog; done runs on the main loop once the file is complete, with "" or the reason it is
+  // not. done does not run when the control goes first.
+  virtual void PrintToPdf(const std::string& file, std::function<void(const std::string&)> done) = 0;
   // Prints without a dialog on the named printer (the default printer when the name is not a
   // printer's) and waits until the job has been handed over; false with the reason otherwise.
   virtual bool PrintPage(const std::string& printer, std::string& error) = 0;

@@ -45,6 +45,7 @@ class WebKitBrowser : public BrowserControl {
   bool DrawPageInBands(int left, int top, int width, int height, const BandSink& sink) override;
   void ShowPrintDialog(Gtk::Window* parent) override;  // webkit_print.cpp
   bool PrintPage(const std::string& printer, std::string& error) override;
+  void PrintToPdf(const std::string& file, std::function<void(const std::string&)> done) override;
   bool SavePage(const std::string& file, bool complete, std::string& error) override;
   std::optional<std::string> PageSource() override;  // webkit_save.cpp
   void Prepare() override;
@@ -81,6 +82,8 @@ class WebKitBrowser : public BrowserControl {
   Gtk::Box container_;
   WebKitWebView* view_ = nullptr;  // our own reference; the container holds another once packed
   bool silent_ = false;
+  // Lives exactly as long as this control: engine jobs that outlive it hold it weakly.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // While the page is laid out for a snapshot: the window that holds it and where it sat in its
   // tab (webkit_capture.cpp).
   struct SnapshotLayout;

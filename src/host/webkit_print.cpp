@@ -8,6 +8,9 @@
 #include <unix-print/gtk/gtkprinter.h>
 #undef __GTK_UNIX_PRINT_H_INSIDE__
 
+#include <glibmm/main.h>
+
+#include <functional>
 #include <memory>
 
 #include "host/webkit_browser.h"
@@ -43,7 +46,62 @@ std::string ChoosePrinter(const std::string& wanted) {
   return search.exact.empty() ? search.fallback : search.exact;
 }
 
+// GTK's own printer that writes a file, found by what it does: its name is translated.
+std::string FilePrinter() {
+  std::string found;
+  gtk_enumerate_printers(
+      [](GtkPrinter* printer, gpointer data) -> gboolean {
+        if (!gtk_printer_is_virtual(printer) || !gtk_printer_accepts_pdf(printer)) return FALSE;
+        *static_cast<std::string*>(data) = gtk_printer_get_name(printer);
+        return TRUE;
+      },
+      &found, nullptr, TRUE);
+  return found;
+}
+
 }  // namespace
+
+void WebKitBrowser::PrintToPdf(const std::string& file,
+                               std::function<void(const std::string&)> done) {
+  const auto fail = [&done](const std::string& why) {
+    Glib::signal_idle().connect_once([done, why] { done(why); });
+  };
+  if (!view_) return fail("There is no page to print");
+  const std::string printer = FilePrinter();
+  if (printer.empty()) return fail("There is no printer that writes files");
+  gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  if (!uri) return fail("Not a file name: " + file);
+  WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_printer(settings, printer.c_str());
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  g_free(uri);
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+
+  // The operation's handlers own the outcome until "finished"; done is dropped when this
+  // control has gone by then.
+  struct Outcome {
+    std::function<void(const std::string&)> done;
+    std::weak_ptr<int> control_alive;
+    std::string error;
+  };
+  auto* outcome = new Outcome{std::move(done), alive_, ""};
+  g_signal_connect(operation, "failed",
+                   G_CALLBACK(+[](WebKitPrintOperation*, GError* failure, gpointer data) {
+                     static_cast<Outcome*>(data)->error =
+                         failure ? failure->message : "The page could not be laid out for print";
+                   }),
+                   outcome);
+  g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation* over, gpointer data) {
+                     std::unique_ptr<Outcome> outcome(static_cast<Outcome*>(data));
+                     g_object_unref(over);
+                     if (!outcome->control_alive.expired()) outcome->done(outcome->error);
+                   }),
+                   outcome);
+  webkit_print_operation_print(operation);
+}
 
 void WebKitBrowser::ShowPrintDialog(Gtk::Window* parent) {
   if (!view_) return;

@@ -1,5 +1,7 @@
 #include "tools/command_line.h"
 
+#include <filesystem>
+
 #include <cctype>
 
 namespace tools {
@@ -7,6 +9,17 @@ namespace tools {
 std::string CommandLineAddress(const std::vector<std::string>& args) {
   if (args.size() >= 2) return args[0] + args[1];
   return args.empty() ? "" : args[0];
+}
+
+std::string AbsoluteStartAddress(const std::string& address, const std::string& current_folder) {
+  if (address.empty() || address[0] == '/' || address[0] == '~' || IsUnattendedRequest(address) ||
+      address.find("://") != std::string::npos || current_folder.empty()) {
+    return address;
+  }
+  const std::filesystem::path file = std::filesystem::path(current_folder) / address;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return address;
+  return file.lexically_normal().string();
 }
 
 bool IsUnattendedRequest(const std::string& address) {

@@ -10,6 +10,11 @@ namespace tools {
 // arguments are ignored. "" when there is none.
 std::string CommandLineAddress(const std::vector<std::string>& args);
 
+// A start address naming a file in the current folder ("index.html", "docs/a.html") as an
+// absolute path, so that it opens that file, also in a browser started from another folder;
+// any other address as it is.
+std::string AbsoluteStartAddress(const std::string& address, const std::string& current_folder);
+
 // True for the unattended snapshot "{…}" and print "[…]" requests.
 bool IsUnattendedRequest(const std::string& address);
 

@@ -70,7 +70,7 @@ class LookupSelectionTest : public ::testing::Test {
   }
   // Back to the page's tab, with the words selected (or nothing).
   void SelectOnPage(bool words) {
-    form->Ui().TabStrip.set_current_page(0);
+    form->Ui().Pages.set_current_page(0);
     ASSERT_EQ(form->CurrentBrowser(), &form->TabAt(1).Browser());
     ASSERT_TRUE(WaitUntil([&] { return !form->CurrentBrowser()->Busy(); }));
     const auto selected = form->CurrentBrowser()->RunScript(

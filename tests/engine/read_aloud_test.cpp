@@ -114,6 +114,10 @@ TEST_F(ReadAloudTest, RightClicksTakeTheNextVoiceAndComeBackToTheFirst) {
   typed = "<PITCH ABSMIDDLE=\"0\"><RATE ABSSPEED=\"0\">seven seas</RATE></PITCH>";
   window.NextVoice();
   EXPECT_EQ(window.VoiceIndex(), 1) << "the first right-click picks the second voice";
+  auto* status = dynamic_cast<Gtk::Container*>(window.Ui().StatusBar.get_message_area());
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(status->get_children().at(0))->get_text(),
+            "Voice: " + window.Voices()[1].name);
   window.ReadAloud();
   const std::vector<int16_t> second_voice = NewSpeech();
   ASSERT_FALSE(second_voice.empty());

@@ -66,6 +66,10 @@ TEST_F(HistoryRuleTest, FavouritesAddOnceReportDuplicatesAndIgnoreOwnPages) {
     form.AddFavourite();
   };
   add("http://f.test/a?x=1");
+  auto* status = dynamic_cast<Gtk::Container*>(form.Ui().StatusBar.get_message_area());
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(status->get_children().at(0))->get_text(),
+            "Added to Favourites: http://f.test/a?x=1");
   add("http://f.test/a?x=1");  // second click on the same page: silent
   EXPECT_TRUE(presenter.messages.empty());
   add("http://f.test/a?x=2");

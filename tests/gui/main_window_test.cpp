@@ -55,7 +55,7 @@ TEST_F(MainWindowTest, AnUnattendedRunStartsOnceWhenIdleAndIsLaidOutButNeverMapp
   // Laid out at the window's size although no display allocates it.
   int width = 0, height = 0;
   form->get_size(width, height);
-  EXPECT_EQ(form->Ui().TabStrip.get_allocated_width(), width);
+  EXPECT_EQ(form->Ui().Pages.get_allocated_width(), width);
   EXPECT_GT(form->TabAt(1).Page().get_allocated_height(), height / 2);
   form->Clock().UnattendedDeadline.Stop();
 }

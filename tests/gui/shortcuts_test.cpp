@@ -1,6 +1,10 @@
 // Keyboard shortcuts from other browsers, with fake browsers.
 #include <gdk/gdkkeysyms.h>
 
+#include <atkmm/object.h>
+
+#include <algorithm>
+
 #include "app/shortcuts.h"
 #include "support/gui_fixture.h"
 
@@ -112,6 +116,81 @@ TEST_F(MainWindowTest, LoadProgressOfTheCurrentPageShowsInTheStatusBar) {
   EXPECT_EQ(status(), "http://link.test/");
   browsers[1].signal_progress().emit(browsers[1], 1.0);
   EXPECT_EQ(status(), "");
+}
+
+// A key press as the display delivers it to the window.
+bool PressKey(app::MainWindow& form, unsigned keyval, GdkModifierType state) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(form.get_window()->gobj()));
+  event->key.keyval = keyval;
+  event->key.state = state;
+  event->key.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(event, gdk_seat_get_keyboard(
+                                  gdk_display_get_default_seat(gdk_display_get_default())));
+  const bool handled = gtk_widget_event(GTK_WIDGET(form.gobj()), event);
+  gdk_event_free(event);
+  return handled;
+}
+
+TEST_F(MainWindowTest, ShiftF10OrTheMenuKeyOnAFocusedButtonRunsItsRightClickAction) {
+  app::MainWindow& form = Start();
+  Settle();
+  browsers[1].calls.clear();
+  form.Ui().HomeButton.grab_focus();
+  form.Ui().AddressBox.get_entry()->set_text("http://elsewhere.test/");
+  EXPECT_TRUE(PressKey(form, GDK_KEY_F10, kShift));  // Home: the session's first page
+  EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{"http://start.test/"});
+
+  form.Ui().CloseTabButton.grab_focus();
+  EXPECT_TRUE(PressKey(form, GDK_KEY_Menu, kNone));  // close tab: re-open a tab
+  EXPECT_EQ(form.ActiveSlot(), 2);
+  EXPECT_FALSE(form.Ui().AddressBox.get_entry()->has_focus());
+}
+
+TEST_F(MainWindowTest, CtrlTPutsTheFocusInTheNewTabsAddressBox) {
+  app::MainWindow& form = Start();
+  Settle();
+  form.Ui().GoButton.grab_focus();
+  EXPECT_TRUE(PressKey(form, GDK_KEY_t, kCtrl));
+  Settle();
+  EXPECT_EQ(form.ActiveSlot(), 2);
+  EXPECT_TRUE(form.Ui().AddressBox.get_entry()->has_focus());
+}
+
+TEST_F(MainWindowTest, EveryControlOfTheTopBarHasANameSayingWhatItDoes) {
+  app::MainWindow& form = Start();
+  auto& ui = form.Ui();
+  std::vector<std::string> names;
+  for (Gtk::Widget* control : std::initializer_list<Gtk::Widget*>{
+           ui.AddressBox.get_entry(), &ui.GoButton, &ui.BackButton, &ui.ForwardButton,
+           &ui.HomeButton, &ui.FavouritesButton, &ui.AddFavouriteButton, &ui.HistoryButton,
+           &ui.StringsButton, &ui.StopButton, &ui.PrintButton, &ui.ReadAloudButton,
+           &ui.OpenFileButton, &ui.DictionaryButton, &ui.SearchButton, &ui.SilentCheck,
+           &ui.CloseTabButton}) {
+    const std::string name = control->get_accessible()->get_name();
+    EXPECT_FALSE(name.empty()) << names.size();
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+    names.push_back(name);
+  }
+  EXPECT_EQ(ui.SearchButton.get_accessible()->get_name(), "Web Search");  // not "Find"
+  EXPECT_EQ(ui.AddressBox.get_entry()->get_accessible()->get_name(), "Address");
+  EXPECT_EQ(ui.SearchButton.get_tooltip_text(), "Google Search\nRight-Click to Search this Page");
+}
+
+TEST_F(MainWindowTest, TheWheelOverTheTopBarReachesTheWindowAndGoesToThePageWhileAButtonHasFocus) {
+  app::MainWindow& form = Start();
+  Settle();
+  EXPECT_TRUE(gdk_window_get_events(form.get_window()->gobj()) & GDK_SCROLL_MASK);
+  form.Ui().BackButton.grab_focus();
+  GdkEvent* wheel = gdk_event_new(GDK_SCROLL);
+  wheel->scroll.window = GDK_WINDOW(g_object_ref(form.get_window()->gobj()));
+  wheel->scroll.direction = GDK_SCROLL_DOWN;
+  wheel->scroll.x = 100;
+  wheel->scroll.y = 40;
+  gdk_event_set_device(wheel, gdk_seat_get_pointer(
+                                  gdk_display_get_default_seat(gdk_display_get_default())));
+  EXPECT_EQ(form.RouteWindowEvent(wheel), app::KeyRoute::ForwardToPage);
+  gdk_event_free(wheel);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tools/session.h"
 #include "support/gui_fixture.h"
 #include "support/wait_until.h"
+#include "support/widget_click.h"
 #include "util/files.h"
 
 namespace {
@@ -61,13 +62,13 @@ TEST_F(MainWindowTest, ClosingMovesToTheNextTabAndReopeningBringsTheLowestBack) 
   form.NewTab();  // slot 4
   ASSERT_EQ(ShownSlots(form), (std::vector<int>{1, 2, 3, 4}));
 
-  form.Ui().TabStrip.set_current_page(1);  // slot 2, as if picked
+  form.Ui().Pages.set_current_page(1);  // slot 2, as if picked
   ASSERT_EQ(form.ActiveSlot(), 2);
   ASSERT_TRUE(form.CloseCurrentTab());
   EXPECT_EQ(form.ActiveSlot(), 3);
   EXPECT_EQ(ShownSlots(form), (std::vector<int>{1, 3, 4}));
 
-  form.Ui().TabStrip.set_current_page(3);  // slot 4, the last
+  form.Ui().Pages.set_current_page(3);  // slot 4, the last
   ASSERT_TRUE(form.CloseCurrentTab());
   EXPECT_EQ(form.ActiveSlot(), 3);
 
@@ -94,11 +95,51 @@ TEST_F(MainWindowTest, TheOnlyTabCannotBeClosedAndAPageCloseNeverEndsTheProgram)
   EXPECT_EQ(form.ActiveSlot(), 3);
 }
 
-TEST_F(MainWindowTest, RightClickOnTheStripOpensTheHomePageInANewTab) {
+// Runs the main loop until the strip has placed the tab of a slot and nothing else is pending.
+void SettleStrip(app::MainWindow& form, int slot) {
+  Gtk::Widget& tab = form.Ui().Tabs.TabWidget(slot);
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] { return tab.get_mapped() && !g_main_context_pending(nullptr); }, 10000));
+}
+
+TEST_F(MainWindowTest, TheStripBelowThePagesShowsTheShownTabsAndClicksSwitchBetweenThem) {
   app::MainWindow& form = Start();
-  form.NewTabOnHomePage();
-  EXPECT_EQ(form.ActiveSlot(), 2);
-  EXPECT_EQ(browsers[2].calls, std::vector<std::string>{"GoHome"});
+  form.OpenInNewTab("http://second.test/");
+  browsers[2].RaiseComplete("http://second.test/");  // a page without a title
+  form.OpenInNewTab("http://third.test/");
+  browsers[3].RaiseComplete("http://third.test/");
+  browsers[3].RaiseTitle(std::string(90, 'T'));
+  app::TabStrip& strip = form.Ui().Tabs;
+  SettleStrip(form, 3);
+
+  EXPECT_FALSE(strip.Shown(4));
+  EXPECT_EQ(strip.Caption(2), " http://second.test/ ");
+  EXPECT_EQ(strip.Caption(3), " " + std::string(80, 'T') + " ... ");
+  int pages_bottom = 0, strip_top = 0, unused = 0;
+  form.Ui().Pages.translate_coordinates(form, 0, form.Ui().Pages.get_allocated_height(), unused,
+                                        pages_bottom);
+  strip.translate_coordinates(form, 0, 0, unused, strip_top);
+  EXPECT_LE(pages_bottom, strip_top) << "the tabs are below the pages";
+  // The hint is the strip's own, never the page's.
+  EXPECT_EQ(strip.get_tooltip_text(), "Right-Click for New Tab");
+  EXPECT_FALSE(form.Ui().Pages.get_has_tooltip());
+  EXPECT_FALSE(form.Ui().PageArea.get_has_tooltip());
+
+  testsupport::ClickAt(strip.TabWidget(1), strip, 1);
+  EXPECT_EQ(form.ActiveSlot(), 1);
+  EXPECT_EQ(form.CurrentBrowser(), &browsers[1]);
+  EXPECT_EQ(form.Ui().AddressBox.get_entry()->get_text(), form.TabAt(1).Url());
+  EXPECT_TRUE(form.TabAt(1).Highlighted());
+  EXPECT_FALSE(form.TabAt(3).Highlighted());
+  EXPECT_TRUE(strip.TabWidget(1).get_state_flags() & Gtk::STATE_FLAG_SELECTED);
+
+  testsupport::ClickAt(strip.TabWidget(2), strip, 3);  // right-click: a new tab on the home page
+  EXPECT_EQ(form.ActiveSlot(), 4);
+  EXPECT_EQ(browsers[4].calls, std::vector<std::string>{"GoHome"});
+  EXPECT_TRUE(strip.Shown(4));
+
+  form.CloseCurrentTab();
+  EXPECT_FALSE(strip.Shown(4));
 }
 
 TEST_F(MainWindowTest, SessionRestoresGeometryAndTabsAndTheMatchingTabLoads) {
@@ -123,7 +164,7 @@ TEST_F(MainWindowTest, SessionRestoresGeometryAndTabsAndTheMatchingTabLoads) {
 
   form.NewTab();  // the next new tab takes the hidden slot 3
   EXPECT_EQ(form.ActiveSlot(), 3);
-  form.Ui().TabStrip.set_current_page(0);
+  form.Ui().Pages.set_current_page(0);
   EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{"http://a.test/"});
 }
 
@@ -178,6 +219,49 @@ TEST_F(MainWindowTest, TheSessionIsSavedWhileRunningOnLoadsTitlesAndClosedTabsBu
   // A save would come within a second (the most it waits); none does.
   EXPECT_FALSE(testsupport::WaitUntil(
       [&] { return utiltest::ReadBytes(ProgramFile(".url")) != at_close; }, 1500));
+}
+
+// A saved geometry off the screen or larger than it is brought inside the work area (the whole
+// screen here, 1280 x 1024), and the window's bars never ask for more than a small screen's width.
+TEST_F(MainWindowTest, RestoredGeometryFitsTheWorkAreaAndTheBarsFitASmallScreen) {
+  const std::string dot = "\xC2\xB7";
+  struct Case {
+    const char* saved;  // top, left, width, height
+    std::vector<int> expected;  // left, top, width, height
+  };
+  for (const Case& c : {Case{"-112,-679,755,144", {0, 0, 755, 240}},
+                        Case{"0,0,32767,32767", {0, 0, 1280, 1024}},
+                        Case{"900,1200,300,300", {0, 724, 0, 300}}}) {
+    util::WriteTextFile(ProgramFile(".url"), "http://a.test/" + dot + c.saved + "\r\n" +
+                                                 "http://a.test/" + dot + "Page A" + dot + "0");
+    app::MainWindow& form = Start({});
+    int left = 0, top = 0, width = 0, height = 0;
+    form.get_position(left, top);
+    form.get_size(width, height);
+    int minimum = 0, natural = 0;
+    form.get_preferred_width(minimum, natural);
+    EXPECT_LE(minimum, 640) << "the window cannot shrink to a small screen";
+    std::vector<int> expected = c.expected;
+    if (expected[2] == 0) {  // as narrow as the window goes, at the right edge
+      expected[2] = minimum;
+      expected[0] = 1280 - minimum;
+    }
+    EXPECT_EQ(std::vector<int>({left, top, width, height}), expected) << c.saved;
+    EXPECT_LE(left + width, 1280) << c.saved;
+    EXPECT_LE(top + height, 1024) << c.saved;
+  }
+}
+
+TEST_F(MainWindowTest, AFailedLoadTakesItsAddressAsTitleInTheTabTheCaptionAndTheSession) {
+  app::MainWindow& form = Start();
+  browsers[1].RaiseComplete("http://start.test/");
+  browsers[1].RaiseTitle("Old Title");
+  browsers[1].load_error = "Unknown host";
+  browsers[1].RaiseComplete("http://unknown.test/");
+  EXPECT_EQ(form.TabAt(1).Title(), "http://unknown.test/");
+  EXPECT_EQ(form.Ui().Tabs.Caption(1), " http://unknown.test/ ");
+  EXPECT_EQ(form.get_title(), "KX Browser - http://unknown.test/");
+  EXPECT_EQ(form.BuildSession().find("Old Title"), std::string::npos) << form.BuildSession();
 }
 
 TEST_F(MainWindowTest, GarbageSessionAndAddressFilesStartNormally) {

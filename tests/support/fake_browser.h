@@ -46,6 +46,12 @@ class FakeBrowser : public host::BrowserControl {
                 int stride) override;
   void ShowPrintDialog(Gtk::Window*) override { calls.push_back("ShowPrintDialog"); }
   bool PrintPage(const std::string& printer, std::string& error) override;
+  // Records the call; the test finishes it through pdf_done.
+  void PrintToPdf(const std::string& file, std::function<void(const std::string&)> done) override {
+    calls.push_back("PrintToPdf " + file);
+    pdf_done = std::move(done);
+  }
+  std::function<void(const std::string&)> pdf_done;
   bool SavePage(const std::string& file, bool complete, std::string& error) override;
   std::optional<std::string> PageSource() override { return page_source; }
   void WatchLoadErrors() override { calls.push_back("WatchLoadErrors"); }

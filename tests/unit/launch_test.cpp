@@ -290,7 +290,9 @@ TEST(ClassifyLaunchText, CommandsThenFilesAndWhatIsLeftIsAnAddress) {
     const util::LaunchChoice choice = util::ClassifyLaunchText(c.text, facts);
     EXPECT_EQ(choice.kind, c.kind) << c.text;
     EXPECT_EQ(choice.arguments, c.arguments) << c.text;
-    if (c.kind != Kind::Command) EXPECT_EQ(choice.target, c.target) << c.text;
+    if (c.kind != Kind::Command) {
+      EXPECT_EQ(choice.target, c.target) << c.text;
+    }
   }
 }
 
