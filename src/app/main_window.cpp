@@ -375,7 +375,7 @@ void MainWindow::BuildTopBar() {
 
 void MainWindow::BuildPageArea() {
   ui_.Pages.set_show_tabs(false);
-  ui_.Pages.set_show_border(false);
+  ui_.Pages.set_show_border(true);  // the frame the pages always had: snapshots keep their width
   ui_.Pages.set_can_focus(false);
   tabs_.reserve(kSlotCount);
   for (int n = 1; n <= kSlotCount; ++n) {
