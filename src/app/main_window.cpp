@@ -1,7 +1,6 @@
 // The main window: construction, layout and the deferred start-up.
 #include "app/main_window.h"
 
-#include "tools/session_keeping.h"
 #include "util/atomic_file.h"
 
 #include <gdkmm/display.h>
@@ -119,7 +118,11 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
     LayOutOffScreen();
   }
 
-  signal_delete_event().connect([this](GdkEventAny*) { return !QueryClose(); });
+  // The close hides the window itself once the session is saved.
+  signal_delete_event().connect([this](GdkEventAny*) {
+    BeginClose();
+    return true;
+  });
   signal_key_press_event().connect(
       [this](GdkEventKey* event) {
         const auto state = static_cast<GdkModifierType>(event->state);
@@ -556,14 +559,11 @@ void MainWindow::RunStartup() {
   const std::string program = util::ProgramPath();
   site_lists_.SetFiles(util::ChangeFileExt(program, ".html"), util::ProgramFolder() + "KXFAVBRO.html");
   strings_file_ = util::ChangeFileExt(program, ".txt");
-  session_file_ = util::ChangeFileExt(program, ".url");
   address_list_file_ = util::ChangeFileExt(program, ".qwd");
   host::SetScriptFreeFiles({HistoryFile(), FavouritesFile()});
 
   SetAddressList(AddressListItems(util::ReadTextFile(address_list_file_)));
-  util::RemoveStaleTemporaries(session_file_);  // left by a kill during a save
-  session_may_be_replaced_ = tools::MayReplaceSessionFile(session_file_).allowed;
-  const std::string session_text = util::ReadTextFile(session_file_);
+  const std::string session_text = session_.Open(util::ChangeFileExt(program, ".url"));
   std::string start = StartAddressFromCommandLine(session_text);
   first_page_ = start;
   // Failed loads are noted from the first load on: an error page's tab and caption show its

@@ -26,6 +26,7 @@
 #include "app/downloads.h"
 #include "app/key_filter.h"
 #include "app/read_aloud.h"
+#include "app/session_keeper.h"
 #include "app/site_lists.h"
 #include "app/slot_array.h"
 #include "app/tab.h"
@@ -34,7 +35,6 @@
 #include "app/window_timer.h"
 #include "host/browser_control.h"
 #include "host/speech_voice.h"
-#include "tools/session_keeping.h"
 #include "tools/tab_slots.h"
 
 namespace dialogs {
@@ -87,7 +87,7 @@ class MainWindow : public Gtk::Window {
     WindowTimer StartupTimer;        // 200 ms after construction: the deferred start-up
     WindowTimer ScrollRestoreTimer;  // 500 ms after a page completes: its saved scroll position
     WindowTimer UnattendedDeadline;  // ends an unattended run still going after its deadline
-    WindowTimer SessionSaveTimer;    // a changed session is due to be saved (session_autosave.cpp)
+    WindowTimer SessionSaveTimer;    // a changed session is due to be saved
   };
   Timers& Clock() { return timers_; }
 
@@ -95,7 +95,7 @@ class MainWindow : public Gtk::Window {
   const std::string& FirstPage() const { return first_page_; }
   const std::string& HistoryFile() const { return site_lists_.HistoryFile(); }
   const std::string& FavouritesFile() const { return site_lists_.FavouritesFile(); }
-  const std::string& SessionFile() const { return session_file_; }
+  const std::string& SessionFile() const { return session_.File(); }
   const std::string& SnapshotFile() const { return snapshot_file_; }
   void SetSnapshotFile(const std::string& file) { snapshot_file_ = file; }
   int SnapshotWidth() const { return snapshot_width_; }
@@ -150,27 +150,27 @@ class MainWindow : public Gtk::Window {
   void CreateStringsFile(const std::string& start);
 
   // --- Shutdown (shutdown.cpp) ----------------------------------------------------------------
-  // Any request to close the window; false refuses it (a tab was closed instead).
-  bool QueryClose();
-  // The session file's text for the window as it is now (reads each shown tab's scroll position).
-  std::string BuildSession();
-  // The vertical scroll position of a tab's page; -1 for a page that is not an HTML document, 0
-  // for a tab that never loaded.
-  int PageScrollPosition(Tab& tab);
+  // Any request to close the window: closes the current tab instead when that was asked, asks
+  // whether running downloads may be cancelled, and otherwise starts the close, which saves the
+  // session and then hides the window (the program ends). False when the window stays.
+  bool BeginClose();
+  // The close has started: nothing new is started.
+  bool Closing() const { return closing_; }
+  // The close has ended: the session is saved and the window hidden.
+  bool Closed() const { return closed_; }
   void OnSnapshotDue();         // snapshot or print request done: snapshot, then close
   void FinishUnattendedRun();   // the picture taken (none for a print run), then close
   void OnPrintDue();            // print request: print without a dialog
   // Sets the current page's scroll position to its tab's saved one, once; does not wait for it.
   void RestoreScrollPosition();
 
-  // --- The session saved while the program runs (session_autosave.cpp) -----------------------
-  // A tab was opened, closed, navigated or switched: the session is saved soon, at most once a
-  // second, so that a crash or a kill loses at most the last moment.
-  void SessionChanged();
-  // Stops saving while running: the close writes the session itself.
-  void StopSessionAutosave();
-  // False when the session file could not be read at start-up: this run keeps it as it is.
-  bool SessionMayBeReplaced() const { return session_may_be_replaced_; }
+  // --- The session file -------------------------------------------------------------------------
+  SessionKeeper& Session() { return session_; }
+  // The session as the window has it now.
+  SessionState CurrentSessionState();
+  // The display went away: the session is written from what the window knows, without asking
+  // the display (which is gone) or a page anything.
+  void SaveSessionAtDisplayLoss();
 
   // --- Unattended requests (unattended.cpp) ---------------------------------------------------
   // Ends an unattended run that cannot finish: the reason on standard error, the session saved,
@@ -333,9 +333,10 @@ class MainWindow : public Gtk::Window {
   void HideTabPage(int slot);
   // Makes the strip show slot n's page without running the tab-change handlers.
   void SetStripPageQuietly(int slot);
-  // A tab's new title and completed load change the session (session_autosave.cpp).
+  // A tab's new title and completed load change the session.
   void ConnectSessionAutosave(Tab& tab);
-  void AutosaveSession();
+  // The close once the window is out of its maximised state: the session saved, then hidden.
+  void SaveSessionAndHide();
   // An unattended run lays its widgets out as usual but never maps the window on screen: the
   // window takes the size it asks for whenever its layout changes, as it does on screen.
   void on_map() override;
@@ -362,15 +363,16 @@ class MainWindow : public Gtk::Window {
   std::vector<std::pair<Gtk::Widget*, std::function<void()>>> right_click_actions_;  // the toolbar's buttons, wrapping; the close-tab button beside it
   std::vector<std::string> address_list_;  // the address box's items, sorted ignoring letter case
   bool switching_pages_ = false;
-  bool closed_ = false;  // the window agreed to close: nothing more is started
+  bool closing_ = false;  // the window agreed to close: nothing more is started
+  bool closed_ = false;   // the session is saved and the window hidden
 
   std::string first_page_;
   SiteLists site_lists_;  // the history and the favourites
-  std::string strings_file_, session_file_, address_list_file_;
-  // Whether this run may replace the session file (not when it could not be read at start-up).
-  bool session_may_be_replaced_ = true;
-  tools::SessionSaveSchedule session_schedule_;
-  bool session_autosave_stopped_ = false;
+  std::string strings_file_, address_list_file_;
+  SessionKeeper session_{timers_.SessionSaveTimer, [this] { return CurrentSessionState(); }};
+  // The window's place and size as last read, for a session saved when the display is gone.
+  tools::SessionBounds known_bounds_;
+  bool display_lost_ = false;
   std::string snapshot_file_;
   int snapshot_width_ = 0, snapshot_height_ = 0, snapshot_left_ = 0, snapshot_top_ = 0;
   int page_scroll_height_ = 0, page_scroll_width_ = 0;

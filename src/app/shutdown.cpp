@@ -1,4 +1,7 @@
-// MainWindow: closing the window, saving the session, and the background timers.
+// MainWindow: closing the window and saving the session, the unattended run's last steps, and
+// the scroll position restored after a load.
+#include <glibmm/main.h>
+#include <sigc++/adaptors/hide.h>
 #include <sigc++/adaptors/track_obj.h>
 
 #include <iostream>
@@ -8,7 +11,6 @@
 #include "util/atomic_file.h"
 #include "util/messages.h"
 #include "util/text.h"
-#include "util/wait.h"
 
 namespace app {
 namespace {
@@ -17,19 +19,27 @@ constexpr int kClosePauseMs = 75;
 constexpr int kSnapshotSettleMs = 250;
 constexpr int kLoadPollMs = 20;
 
-// The page's scroll position: "-1" when it is not an HTML document, else the root's scrollTop.
-// Restoring sets it first.
-std::string ScrollScript(int restore_to) {
-  const std::string set =
-      restore_to >= 0 ? "e.scrollTop=" + std::to_string(restore_to) + ";" : std::string();
+// Sets the page's scroll position and answers it: "-1" when the page is not an HTML document.
+std::string ScrollToScript(int position) {
   return "(function(){if(!(document instanceof HTMLDocument))return '-1';"
-         "var e=document.scrollingElement||document.documentElement;if(!e)return '-1';" +
-         set + "return String(Math.round(e.scrollTop));})()";
+         "var e=document.scrollingElement||document.documentElement;if(!e)return '-1';"
+         "e.scrollTop=" + std::to_string(position) + ";return String(Math.round(e.scrollTop));})()";
+}
+
+// Runs next after a pause that lets the window settle and the closing clip play; at once in an
+// unattended run, which nobody watches.
+void AfterClosePause(bool unattended, sigc::trackable& owner, std::function<void()> next) {
+  if (unattended) {
+    next();
+    return;
+  }
+  Glib::signal_timeout().connect_once(sigc::track_obj(std::move(next), owner), kClosePauseMs);
 }
 
 }  // namespace
 
-bool MainWindow::QueryClose() {
+bool MainWindow::BeginClose() {
+  if (closing_) return true;  // already on its way
   if (close_tab_requested_ && CloseCurrentTab()) {
     close_tab_requested_ = false;
     return false;
@@ -38,53 +48,51 @@ bool MainWindow::QueryClose() {
     close_tab_requested_ = false;
     return false;
   }
+  if (closing_) return true;  // closed meanwhile, while the question was on screen
+  closing_ = true;
   CurrentBrowser()->Stop();
-  StopSessionAutosave();  // the session is written below, once
+  session_.StopSavingWhileRunning();  // the close writes the session once, below
   PlayAnimation("rolly");
   unmaximize();
   deiconify();
-  // The pauses let the un-maximise settle and the closing clip play: nobody watches an
-  // unattended run.
-  if (!unattended_run_) util::WaitWithMessages(kClosePauseMs);
+  AfterClosePause(unattended_run_, *this, [this] { SaveSessionAndHide(); });
+  return true;
+}
+
+void MainWindow::SaveSessionAndHide() {
   // Slot 1's page on display, quietly: making it current must not load a restored page now.
   if (SlotShown(1)) {
     switching_pages_ = true;
     ui_.Pages.set_current_page(0);
     switching_pages_ = false;
   }
-  // Empty only when closed before the start-up ran; a file this run could not read is kept.
-  if (!session_file_.empty() && session_may_be_replaced_) {
-    const std::string text = BuildSession();
-    std::string error;
-    if (!util::ReplaceFileAtomically(session_file_, text, &error)) {
-      util::ReportMessage("Could not Open " + session_file_ + "\r\n" + error);
-    }
-  }
-  if (!unattended_run_) util::WaitWithMessages(kClosePauseMs);
-  closed_ = true;
-  return true;
+  session_.SaveAtClose([this] {
+    AfterClosePause(unattended_run_, *this, [this] {
+      closed_ = true;
+      hide();  // the program ends when its window is hidden
+    });
+  });
 }
 
-std::string MainWindow::BuildSession() {
-  tools::SessionBounds bounds;
-  get_position(bounds.left, bounds.top);
-  get_size(bounds.width, bounds.height);
-  std::vector<tools::SessionTab> tabs;
-  for (int n : slots_.ShownSlots()) {
-    Tab& tab = TabAt(n);
-    tabs.push_back({n, tab.Url(), tab.Title(), PageScrollPosition(tab)});
+SessionState MainWindow::CurrentSessionState() {
+  if (!display_lost_) {
+    get_position(known_bounds_.left, known_bounds_.top);
+    get_size(known_bounds_.width, known_bounds_.height);
   }
-  return tools::BuildSessionText(ui_.AddressBox.get_entry()->get_text(), bounds, tabs);
+  SessionState state{ui_.AddressBox.get_entry()->get_text(), known_bounds_, {}};
+  for (int n : slots_.ShownSlots()) state.shown.push_back(&TabAt(n));
+  return state;
 }
 
-int MainWindow::PageScrollPosition(Tab& tab) {
-  host::BrowserControl& browser = tab.Browser();
-  if (browser.LocationURL().empty()) return 0;  // never loaded anything
-  const std::optional<std::string> answer = browser.RunScript(ScrollScript(-1));
-  if (!answer) return 0;
-  const int position = util::StrToIntDef(*answer, 0);
-  if (position == -1 && *answer == "-1") return -1;  // not an HTML document
-  return position;
+void MainWindow::ConnectSessionAutosave(Tab& tab) {
+  // After the window's own handlers, so the tab already holds its new address and title.
+  tab.signal_title().connect(sigc::hide(sigc::hide(sigc::mem_fun(session_, &SessionKeeper::Changed))));
+  tab.signal_document_complete().connect(sigc::hide(sigc::mem_fun(session_, &SessionKeeper::Changed)));
+}
+
+void MainWindow::SaveSessionAtDisplayLoss() {
+  display_lost_ = true;
+  if (!closed_) session_.SaveNow();
 }
 
 void MainWindow::RestoreScrollPosition() {
@@ -94,7 +102,7 @@ void MainWindow::RestoreScrollPosition() {
   if (tab.Browser().LocationURL().empty()) return;  // never loaded anything
   // The answer comes later; the position is forgotten once it was set in an HTML document.
   tab.Browser().RunScriptLater(
-      ScrollScript(tab.SavedScroll()),
+      ScrollToScript(tab.SavedScroll()),
       sigc::track_obj(
           [&tab](const std::optional<std::string>& answer) {
             if (answer && *answer != "-1") tab.SetSavedScroll(-1);
@@ -105,7 +113,7 @@ void MainWindow::RestoreScrollPosition() {
 void MainWindow::OnSnapshotDue() {
   timers_.SnapshotTimer.Stop();
   // From here on, further completion events of the page must not start another snapshot.
-  if (closed_) return;  // the run has ended already
+  if (closing_) return;  // the run has ended already
   snapshot_in_progress_ = true;
   if (!print_mode_) {
     // Taken as soon as the page has loaded: while it still loads, look again shortly.
@@ -133,7 +141,7 @@ void MainWindow::OnSnapshotDue() {
 }
 
 void MainWindow::FinishUnattendedRun() {
-  if (closed_) return;  // a failure or the user closed the window meanwhile
+  if (closing_) return;  // a failure or the user closed the window meanwhile
   std::string error;
   const bool taken = TakeSnapshot(&error);  // the program ends next: no further snapshot
   if (!taken) {

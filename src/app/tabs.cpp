@@ -43,7 +43,7 @@ void MainWindow::OnTabChanged() {
   tab.SetHighlight(true);
   ui_.GoButton.grab_focus();
   if (tab.SavedScroll() >= 0) GoToTypedAddress();
-  SessionChanged();
+  session_.Changed();
 }
 
 bool MainWindow::CloseCurrentTab() {

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <random>
 
+#include "support/close_window.h"
 #include "support/engine_fixture.h"
 #include "support/http_server.h"
 
 namespace {
 
+using testsupport::CloseWindow;
 using testsupport::EngineWindowTest;
 using testsupport::HttpServer;
 using testsupport::WaitUntil;
@@ -148,14 +150,14 @@ TEST_F(DownloadTest, ClosingDuringADownloadAsksAndCancelsOnlyWhenTold) {
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Browser().DownloadsInProgress() == 1; }));
 
   presenter.QueueAnswers({false});
-  EXPECT_FALSE(form.QueryClose());
+  EXPECT_FALSE(form.BeginClose());
   ASSERT_EQ(presenter.questions.size(), 1u);
   EXPECT_NE(presenter.questions[0].body.find("A download is still running."), std::string::npos)
       << presenter.questions[0].body;
   EXPECT_EQ(form.TabAt(1).Browser().DownloadsInProgress(), 1);
 
   presenter.QueueAnswers({true});
-  EXPECT_TRUE(form.QueryClose());
+  EXPECT_TRUE(CloseWindow(form));
   EXPECT_EQ(form.TabAt(1).Browser().DownloadsInProgress(), 0);
   EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
   EXPECT_TRUE(presenter.messages.empty());
@@ -168,7 +170,7 @@ TEST_F(DownloadTest, ClosingWhileTheSaveStepIsOpenCancelsTheDownloadAndWritesNot
   form.SetDownloadChooser([&](const std::string& name) {
     // While the save step is open, the user closes the program and lets the download go.
     presenter.QueueAnswers({true});
-    closed = form.QueryClose();
+    closed = form.BeginClose();
     return downloads / name;
   });
   form.TabAt(1).Browser().Navigate(server.Url("/asked.bin"));

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "tools/session.h"
+#include "support/close_window.h"
 #include "support/engine_fixture.h"
 #include "support/http_server.h"
 #include "support/program_run.h"
@@ -25,6 +26,7 @@
 
 namespace {
 
+using testsupport::CloseWindow;
 using testsupport::EngineWindowTest;
 using testsupport::HttpServer;
 using testsupport::ProgramRun;
@@ -159,11 +161,12 @@ TEST_F(EngineWindowTest, AProgramKilledBetweenWritingAndRenamingLeavesTheOldSess
                                   kDot + "0\r\n\r\nhttp://third.test/" + kDot + "Third" + kDot + "5";
   utiltest::WriteBytes(dir / "kxbrowser.url", old_session);
   app::MainWindow& form = Start({Page("new.html", "New")});
-  // Only the save under test writes the file: none while the program runs.
-  form.StopSessionAutosave();
-  utiltest::WriteBytes(dir / "kxbrowser.url", old_session);
+  // Only the saves under test write the file: none while the program runs.
+  form.Session().StopSavingWhileRunning();
   ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - New"; }));
-  const std::string new_session = form.BuildSession();
+  form.Session().SaveNow();
+  const std::string new_session = utiltest::ReadBytes(form.SessionFile());
+  utiltest::WriteBytes(dir / "kxbrowser.url", old_session);
   ASSERT_NE(new_session, old_session);
 
   // The save runs in a child that is killed at the moment the new file is complete but not yet
@@ -190,7 +193,7 @@ TEST_F(EngineWindowTest, AProgramKilledBetweenWritingAndRenamingLeavesTheOldSess
   EXPECT_EQ(read.tabs[1].url, "http://third.test/");
 
   // The next save, the leftover notwithstanding, puts the new session in place.
-  ASSERT_TRUE(form.QueryClose());
+  ASSERT_TRUE(CloseWindow(form));
   EXPECT_NE(utiltest::ReadBytes(form.SessionFile()).find("New"), std::string::npos);
   EXPECT_TRUE(presenter.messages.empty());
 }
@@ -242,7 +245,7 @@ TEST_F(EngineWindowTest, AFullDiskMakesSavingFailWithAMessageAndLeavesTheOldFile
   ASSERT_TRUE(last_saved == old_session ||
               std::count(last_saved.begin(), last_saved.end(), '\n') == 100)
       << last_saved;
-  ASSERT_TRUE(form.QueryClose());  // closing still closes
+  ASSERT_TRUE(CloseWindow(form));  // closing still closes
 
   ASSERT_EQ(presenter.messages.size(), 1u);
   EXPECT_NE(presenter.messages[0].text.find("Could not Open " + folder + "/kxbrowser.url"),

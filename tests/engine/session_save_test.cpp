@@ -1,9 +1,11 @@
 // Closing the program saves the session; the next start restores scroll positions once.
 #include "tools/session.h"
+#include "support/close_window.h"
 #include "support/engine_fixture.h"
 
 namespace {
 
+using testsupport::CloseWindow;
 using testsupport::EngineWindowTest;
 using testsupport::WaitUntil;
 
@@ -24,7 +26,7 @@ TEST_F(EngineWindowTest, ThreeShownTabsGiveOneHundredAndOneLinesWithTheirLinesIn
                                                   kDot + "Five" + kDot + "7");
   app::MainWindow& form = Start({"file://" + one});
   ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - One"; }));
-  ASSERT_TRUE(form.QueryClose());
+  ASSERT_TRUE(CloseWindow(form));
 
   const std::string text = utiltest::ReadBytes(dir / "kxbrowser.url");
   const auto lines = SplitCrLf(text);
@@ -42,7 +44,7 @@ TEST_F(EngineWindowTest, ATitleHoldingTheSeparatorComesBackCutWithNoScrollPositi
                                  "After</title></head><body>dot</body></html>");
   app::MainWindow& form = Start({page});
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Before" + kDot + "After"; }));
-  ASSERT_TRUE(form.QueryClose());
+  ASSERT_TRUE(CloseWindow(form));
   const tools::Session session = tools::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
   ASSERT_EQ(session.tabs.size(), 1u);
   EXPECT_EQ(session.tabs[0].title, "Before");
@@ -64,7 +66,7 @@ TEST_F(EngineWindowTest, ARestoredTabScrolledTo1200IsShownThereOnceAfterLoading)
   ASSERT_TRUE(WaitUntil([&] { return !form.Clock().ScrollRestoreTimer.Enabled(); }));
   EXPECT_EQ(ScrollTop(form), 300);  // not restored a second time
 
-  ASSERT_TRUE(form.QueryClose());
+  ASSERT_TRUE(CloseWindow(form));
   const tools::Session session = tools::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
   ASSERT_EQ(session.tabs.size(), 1u);
   EXPECT_EQ(session.tabs[0].scroll, 300);

@@ -2,11 +2,13 @@
 // failures reported, and closing the program while downloads run.
 #include <gtkmm/label.h>
 
+#include "support/close_window.h"
 #include "support/fake_browser.h"
 #include "support/gui_fixture.h"
 
 namespace {
 
+using testsupport::CloseWindow;
 using testsupport::MainWindowTest;
 
 std::string StatusText(app::MainWindow& form) {
@@ -62,17 +64,17 @@ TEST_F(MainWindowTest, ClosingWhileDownloadsRunAsksAndKeepsThemUnlessTheUserCanc
   app::MainWindow& form = Start();
   browsers[3].downloads_in_progress = 2;
   presenter.QueueAnswers({false});
-  EXPECT_FALSE(form.QueryClose());
+  EXPECT_FALSE(form.BeginClose());
   ASSERT_EQ(presenter.questions.size(), 1u);
   EXPECT_NE(presenter.questions[0].body.find("2 downloads are still running."), std::string::npos);
   EXPECT_EQ(browsers[3].downloads_in_progress, 2);
 
   presenter.QueueAnswers({true});
-  EXPECT_TRUE(form.QueryClose());
+  EXPECT_TRUE(CloseWindow(form));
   EXPECT_EQ(browsers[3].downloads_in_progress, 0);
 
   // With nothing running, closing asks nothing.
-  EXPECT_TRUE(form.QueryClose());
+  EXPECT_TRUE(CloseWindow(form));
   EXPECT_EQ(presenter.questions.size(), 2u);
 }
 

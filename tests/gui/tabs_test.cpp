@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tools/session.h"
+#include "support/close_window.h"
 #include "support/gui_fixture.h"
 #include "support/wait_until.h"
 #include "support/widget_click.h"
@@ -13,6 +14,7 @@
 
 namespace {
 
+using testsupport::CloseWindow;
 using testsupport::MainWindowTest;
 
 TEST_F(MainWindowTest, TitleOfABackgroundTabChangesOnlyItsOwnCaption) {
@@ -182,8 +184,8 @@ TEST_F(MainWindowTest, ASessionFileThatCouldNotBeReadIsNotReplacedAtClose) {
   utiltest::WriteBytes(ProgramFile(".url") + ".Ab12Cd", "a save cut short by a kill");
   app::MainWindow& form = Start({"http://mine.test/"});
   EXPECT_FALSE(std::filesystem::exists(ProgramFile(".url") + ".Ab12Cd")) << "stale file removed";
-  EXPECT_FALSE(form.SessionMayBeReplaced());
-  ASSERT_TRUE(form.QueryClose());
+  EXPECT_FALSE(form.Session().MayReplace());
+  ASSERT_TRUE(CloseWindow(form));
   ::chmod(ProgramFile(".url").c_str(), 0600);
   EXPECT_EQ(utiltest::ReadBytes(ProgramFile(".url")), theirs);
 }
@@ -212,7 +214,7 @@ TEST_F(MainWindowTest, TheSessionIsSavedWhileRunningOnLoadsTitlesAndClosedTabsBu
       << saved();
 
   // Once the window has agreed to close, only the close's own save writes the file.
-  ASSERT_TRUE(form.QueryClose());
+  ASSERT_TRUE(CloseWindow(form));
   const std::string at_close = utiltest::ReadBytes(ProgramFile(".url"));
   browsers[1].RaiseComplete("http://later.test/");
   browsers[1].RaiseTitle("Later");
@@ -261,7 +263,10 @@ TEST_F(MainWindowTest, AFailedLoadTakesItsAddressAsTitleInTheTabTheCaptionAndThe
   EXPECT_EQ(form.TabAt(1).Title(), "http://unknown.test/");
   EXPECT_EQ(form.Ui().Tabs.Caption(1), " http://unknown.test/ ");
   EXPECT_EQ(form.get_title(), "KX Browser - http://unknown.test/");
-  EXPECT_EQ(form.BuildSession().find("Old Title"), std::string::npos) << form.BuildSession();
+  ASSERT_TRUE(CloseWindow(form));
+  const std::string session = utiltest::ReadBytes(ProgramFile(".url"));
+  EXPECT_NE(session.find("http://unknown.test/"), std::string::npos) << session;
+  EXPECT_EQ(session.find("Old Title"), std::string::npos) << session;
 }
 
 TEST_F(MainWindowTest, GarbageSessionAndAddressFilesStartNormally) {
