@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "tools/command_line.h"
+#include "app/display_loss.h"
 #include "app/gtk_presenter.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
@@ -85,6 +86,9 @@ int main(int argc, char* argv[]) {
   });
   // Ended by the system (logout, kill): closed as on a close, the session saved.
   util::OnTerminationSignal([&window] { window.close(); });
+  // The desktop session ends and the display goes with it: the session is saved from what the
+  // window knows.
+  app::OnDisplayLoss([&window] { window.SaveSessionAtDisplayLoss(); });
   // The program ends when its window has closed.
   window.signal_hide().connect([] { gtk_main_quit(); });
   gtk_main();

@@ -306,6 +306,45 @@ TEST(ProgramFaults, TabsOpenedBeforeAKillAreBackAtTheNextStart) {
   EXPECT_EQ(saved_tabs(), expected);
 }
 
+TEST(ProgramFaults, TheDisplayGoingAwayAtLogoutKeepsTheLastMomentOfTheSession) {
+  HttpServer server;
+  for (const std::string name : {"One", "Two", "Three"}) {
+    server.Route("/" + name, {200, "text/html", "<title>" + name + "</title><p>" + name, 0, {}});
+  }
+  testsupport::OwnDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "no virtual X server";
+  const auto shows = [&](const std::string& wanted) {
+    for (const std::string& title : testsupport::TopLevelWindowTitles(display.Name().c_str())) {
+      if (title == wanted) return true;
+    }
+    return false;
+  };
+  utiltest::TempDir dir;
+  const auto saved = [&] {
+    std::vector<std::string> tabs;
+    for (const auto& tab : tools::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url")).tabs) {
+      tabs.push_back(tab.url + " " + tab.title);
+    }
+    return tabs;
+  };
+  ProgramRun browser(dir.path(), {server.Url("/One")}, {"DISPLAY=" + display.Name()});
+  ASSERT_TRUE(WaitUntil([&] { return shows("KX Browser - One"); }, 60000));
+  ASSERT_TRUE(WaitUntil([&] { return saved().size() == 1; }, 10000));
+  for (const char* later_page : {"/Two", "/Three"}) {
+    ProgramRun later(dir.path(), {server.Url(later_page)});
+    ASSERT_EQ(later.WaitForExit(60000), 0) << later_page;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return shows("KX Browser - Three"); }, 60000));
+  // At once: the newest tab's title is a moment old, and the running saves wait a second.
+  display.Stop();
+  EXPECT_NE(browser.WaitForExit(30000), -1) << "still running without its display";
+  const std::vector<std::string> tabs = saved();
+  ASSERT_EQ(tabs.size(), 3u) << ::testing::PrintToString(tabs);
+  EXPECT_EQ(tabs[0], server.Url("/One") + " One");
+  EXPECT_EQ(tabs[2], server.Url("/Three") + " Three");
+  EXPECT_TRUE(FilesStartingWith(dir.path(), "kxbrowser.url.").empty());
+}
+
 TEST(ProgramFaults, OneHundredTabsFromALoopbackServerAreAllRestoredAtTheNextStart) {
   HttpServer server;
   for (int n = 1; n <= 100; ++n) {

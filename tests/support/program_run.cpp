@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -95,9 +96,9 @@ using DisplayHandle = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 
 }  // namespace
 
-std::vector<std::string> TopLevelWindowTitles() {
+std::vector<std::string> TopLevelWindowTitles(const char* display_name) {
   std::vector<std::string> titles;
-  DisplayHandle display(XOpenDisplay(nullptr), &XCloseDisplay);
+  DisplayHandle display(XOpenDisplay(display_name), &XCloseDisplay);
   if (!display) return titles;
   ForEachTitledWindow(display.get(), [&](Window, const std::string& title) {
     titles.push_back(title);
@@ -124,6 +125,39 @@ bool CloseTopLevelWindow(const std::string& title) {
   });
   XFlush(display.get());
   return sent;
+}
+
+OwnDisplay::OwnDisplay() {
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    close(ready[0]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+    const std::string fd = std::to_string(ready[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  // The server writes its display number once it accepts connections.
+  std::string number;
+  pollfd wait{ready[0], POLLIN, 0};
+  char c = 0;
+  while (pid_ > 0 && poll(&wait, 1, 30000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') {
+    number += c;
+  }
+  close(ready[0]);
+  if (!number.empty()) name_ = ":" + number;
+}
+
+void OwnDisplay::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
 }
 
 }  // namespace testsupport

@@ -29,8 +29,27 @@ class ProgramRun {
   std::string stderr_path_;
 };
 
-// Titles of the display's top-level windows.
-std::vector<std::string> TopLevelWindowTitles();
+// Titles of the display's top-level windows (of the named display, else the default one).
+std::vector<std::string> TopLevelWindowTitles(const char* display_name = nullptr);
+
+// A display of the test's own (a virtual X server), for a program whose display goes away
+// while it runs.
+class OwnDisplay {
+ public:
+  OwnDisplay();
+  ~OwnDisplay() { Stop(); }
+  OwnDisplay(const OwnDisplay&) = delete;
+  OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+  // ":N", or "" when the server did not start.
+  const std::string& Name() const { return name_; }
+  // Ends the server, as the end of a desktop session does, and waits for it.
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
 
 // Asks the top-level window with this title to close, as the window's close button does; false
 // when there is none.
