@@ -21,10 +21,11 @@ struct ClipArt {
   Colour colour;
 };
 
-// blink: a pulsing green lamp; unsure: a slowly turning grey ring; rolly: a ball rolling away.
+// blink: a pulsing green lamp; unsure: a grey ring at rest (nothing moves while nothing
+// happens); rolly: a ball rolling away. A clip of no frame time is a still picture.
 constexpr std::array<ClipArt, 3> kClips{{
     {"blink", 120, {0.10, 0.65, 0.20}},
-    {"unsure", 400, {0.45, 0.45, 0.50}},
+    {"unsure", 0, {0.45, 0.45, 0.50}},
     {"rolly", 80, {0.75, 0.25, 0.15}},
 }};
 
@@ -44,6 +45,8 @@ void Animation::Play(const std::string& clip) {
   const ClipArt* art = FindClip(clip);
   if (!art) return;
   clip_ = clip;
+  queue_draw();
+  if (art->frame_ms == 0) return;
   ticker_ = Glib::signal_timeout().connect(
       [this] {
         frame_ = (frame_ + 1) % kFrames;
@@ -51,7 +54,6 @@ void Animation::Play(const std::string& clip) {
         return true;
       },
       art->frame_ms);
-  queue_draw();
 }
 
 void Animation::Stop() {

@@ -1,5 +1,6 @@
 // The 20 x 20 activity clip beside the Stop button. The clips ("blink" while the page
-// loads, "unsure" when idle, "rolly" while closing) are frame tables compiled into the program.
+// loads, "unsure" when idle, "rolly" while closing) are drawn by the program; only the first and
+// the last move.
 #pragma once
 
 #include <gtkmm/drawingarea.h>
@@ -16,6 +17,8 @@ class Animation : public Gtk::DrawingArea {
   void Play(const std::string& clip);
   void Stop();
   const std::string& Clip() const { return clip_; }
+  // Whether the clip moves (the idle clip is a still picture).
+  bool Moving() const { return ticker_.connected(); }
 
  private:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;

@@ -101,6 +101,11 @@ class WebKitBrowser : public BrowserControl {
   bool DecideProceed(WebKitPolicyDecision* decision);
   struct DownloadList;
   std::unique_ptr<DownloadList, void (*)(DownloadList*)> downloads_{nullptr, nullptr};
+  // Searching as the user types: the engine's answers still to come, and the count that follows
+  // a pause in the typing (webkit_find.cpp).
+  struct FindState;
+  std::unique_ptr<FindState, void (*)(FindState*)> find_{nullptr, nullptr};
+  FindState& Find();
 };
 
 // The factory the program passes to its main window.

@@ -2,7 +2,9 @@
 #include "support/engine_fixture.h"
 #include "support/http_server.h"
 #include "support/page_click.h"
+#include "app/find_bar.h"
 #include "util/files.h"
+#include "util/text.h"
 
 namespace {
 
@@ -103,6 +105,7 @@ TEST_F(EngineWindowTest, StopIsEnabledOnlyWhileASlowPageLoads) {
   EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Slow"; }));
   EXPECT_TRUE(WaitUntil([&] { return !form.Ui().StopButton.get_sensitive(); }));
   EXPECT_EQ(form.Ui().BusyAnimation.Clip(), "unsure");
+  EXPECT_FALSE(form.Ui().BusyAnimation.Moving());
 }
 
 TEST_F(EngineWindowTest, OwnPagesShowWithoutRunningTheirScripts) {
@@ -117,6 +120,37 @@ TEST_F(EngineWindowTest, OwnPagesShowWithoutRunningTheirScripts) {
   }));
   // The page's own script did not run; the program itself can still read the page.
   EXPECT_EQ(form.TabAt(1).Browser().RunScript("document.title"), "History Page");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineWindowTest, FindAsYouTypeOnALongPageShowsTheFirstMatchAndTheCountOfTheNewestText) {
+  std::string body;
+  for (int n = 1; n <= 3000; ++n) {
+    body += "<p>filler line " + std::to_string(n) + (n == 2900 ? " needle" : "") + "</p>";
+  }
+  app::MainWindow& form = Start({Page("long.html", "Long", body)});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Long"; }));
+  form.OpenFindBar();
+  app::FindBar& bar = *form.PageFindBar();
+  const auto scrolled = [&] {
+    return util::StrToIntDef(form.CurrentBrowser()->RunScript("String(scrollY)").value_or(""), 0);
+  };
+
+  bar.Text.set_text("filler");
+  EXPECT_TRUE(WaitUntil([&] { return bar.Matches.get_text() == "More than 1000 matches"; }));
+  // Typed one letter at a time: the page goes to the first match, and the count shown is the
+  // newest text's, never one left over from a text typed before it.
+  for (const std::string typed : {"n", "ne", "nee", "need", "needl", "needle"}) bar.Text.set_text(typed);
+  EXPECT_TRUE(WaitUntil([&] { return scrolled() > 20000; })) << scrolled();
+  EXPECT_TRUE(WaitUntil([&] { return bar.Matches.get_text() == "1 match"; })) << bar.Matches.get_text();
+  EXPECT_FALSE(WaitUntil([&] { return bar.Matches.get_text() != "1 match"; }, 1000))
+      << bar.Matches.get_text();
+
+  bar.Text.set_text("needles");
+  EXPECT_TRUE(WaitUntil([&] { return bar.Matches.get_text() == "No matches"; }));
 }
 
 }  // namespace

@@ -185,12 +185,14 @@ TEST_F(MainWindowTest, StopActsOnlyWhileEnabledAndShowsTheAddress) {
   window.UpdateBusyIndicator();
   EXPECT_TRUE(window.Ui().StopButton.get_sensitive());
   EXPECT_EQ(window.Ui().BusyAnimation.Clip(), "blink");
+  EXPECT_TRUE(window.Ui().BusyAnimation.Moving());
   window.StopLoading();
   EXPECT_EQ(browsers[1].calls, std::vector<std::string>{"Stop"});
   EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "http://start.test/loading");
   window.UpdateBusyIndicator();
   EXPECT_FALSE(window.Ui().StopButton.get_sensitive());
   EXPECT_EQ(window.Ui().BusyAnimation.Clip(), "unsure");
+  EXPECT_FALSE(window.Ui().BusyAnimation.Moving()) << "nothing moves while nothing loads";
 }
 
 TEST_F(MainWindowTest, KeysReachThePageWhileAToolbarButtonHasTheFocus) {
