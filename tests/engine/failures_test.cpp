@@ -1,11 +1,19 @@
 // When the engine cannot show a page as asked: a crashed page process, a certificate nobody
 // vouches for, a server asking for a password, and the prompts a silent browser refuses.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "support/close_window.h"
 #include "support/engine_fixture.h"
 #include "support/http_server.h"
 #include "support/page_click.h"
+#include "tools/session.h"
 
 namespace {
 
+using testsupport::CloseWindow;
 using testsupport::EngineWindowTest;
 using testsupport::HttpServer;
 using testsupport::WaitUntil;
@@ -38,6 +46,36 @@ TEST_F(EngineWindowTest, AKilledPageProcessShowsAnErrorPageAndReloadBringsThePag
   ASSERT_TRUE(ClickElement(form, 1, "reload"));
   EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Alive"; })) << form.TabAt(1).Title();
   EXPECT_EQ(form.TabAt(1).Browser().RunScript("document.body.textContent"), "here");
+}
+
+// A loopback address where nothing listens: the connection is refused at once.
+std::string RefusingAddress() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(probe);  // bound but never listening, then closed: nothing answers there
+  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/gone";
+}
+
+TEST_F(EngineWindowTest, AFailedLoadShowsItsAddressAsTitleInTheTabTheCaptionAndTheSession) {
+  app::MainWindow& form = Start({Page("before.html", "Before")});
+  ASSERT_TRUE(WaitUntil([&] { return form.get_title() == "KX Browser - Before"; }));
+  const std::string gone = RefusingAddress();
+  form.Ui().AddressBox.get_entry()->set_text(gone);
+  form.GoToTypedAddress();
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == gone; })) << form.TabAt(1).Title();
+  EXPECT_FALSE(form.TabAt(1).Browser().LoadError().empty());
+  EXPECT_EQ(form.get_title(), "KX Browser - " + gone);
+  EXPECT_EQ(form.Ui().Tabs.Caption(1), " " + gone + " ");
+  ASSERT_TRUE(CloseWindow(form));
+  const tools::Session session = tools::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
+  ASSERT_EQ(session.tabs.size(), 1u);
+  EXPECT_EQ(session.tabs[0].url, gone);
+  EXPECT_EQ(session.tabs[0].title, gone);
 }
 
 TEST_F(EngineWindowTest, ACrashInOneTabLeavesTheOtherTabsWorking) {

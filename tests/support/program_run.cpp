@@ -127,7 +127,23 @@ bool CloseTopLevelWindow(const std::string& title) {
   return sent;
 }
 
-OwnDisplay::OwnDisplay() {
+ScreenBounds TopLevelWindowBounds(const std::string& title, const char* display_name) {
+  ScreenBounds bounds;
+  DisplayHandle display(XOpenDisplay(display_name), &XCloseDisplay);
+  if (!display) return bounds;
+  ForEachTitledWindow(display.get(), [&](Window window, const std::string& found) {
+    XWindowAttributes attributes{};
+    Window child = 0;
+    if (found != title || !XGetWindowAttributes(display.get(), window, &attributes)) return;
+    XTranslateCoordinates(display.get(), window, DefaultRootWindow(display.get()), 0, 0,
+                          &bounds.left, &bounds.top, &child);
+    bounds.width = attributes.width;
+    bounds.height = attributes.height;
+  });
+  return bounds;
+}
+
+OwnDisplay::OwnDisplay(const std::string& screen) {
   int ready[2];
   if (pipe(ready) != 0) return;
   pid_ = fork();
@@ -137,7 +153,7 @@ OwnDisplay::OwnDisplay() {
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDERR_FILENO);
     const std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -32,11 +32,19 @@ class ProgramRun {
 // Titles of the display's top-level windows (of the named display, else the default one).
 std::vector<std::string> TopLevelWindowTitles(const char* display_name = nullptr);
 
+// The place and size on screen of the top-level window with this title, of the named display;
+// all zero when there is none.
+struct ScreenBounds {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+ScreenBounds TopLevelWindowBounds(const std::string& title, const char* display_name);
+
 // A display of the test's own (a virtual X server), for a program whose display goes away
 // while it runs.
 class OwnDisplay {
  public:
-  OwnDisplay();
+  // screen: width x height x depth.
+  explicit OwnDisplay(const std::string& screen = "1024x768x24");
   ~OwnDisplay() { Stop(); }
   OwnDisplay(const OwnDisplay&) = delete;
   OwnDisplay& operator=(const OwnDisplay&) = delete;
