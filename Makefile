@@ -33,14 +33,16 @@ run: build
 test: test-deps build
 	$(XVFB) sh -c 'cd $(BUILD_DIR) && ctest --output-on-failure'
 
-# The unit and GUI tiers under AddressSanitizer and UndefinedBehaviorSanitizer. Leaks are traced
-# through the system libraries (built without frame pointers), so that the suppressions match.
+# The unit and GUI tiers under AddressSanitizer and UndefinedBehaviorSanitizer, and of the engine
+# tier the window of 100 shown tabs whose first tab opens a new window. Leaks are traced through
+# the system libraries (built without frame pointers), so that the suppressions match.
+ASAN_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:fast_unwind_on_malloc=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-asan: test-deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON -DKX_WERROR=$(KX_WERROR)
-	cmake --build build-asan -j $(JOBS) --target unit_tests gui_tests
-	$(XVFB) env LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:fast_unwind_on_malloc=0 \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		sh -c 'cd build-asan && ctest --output-on-failure -L "^(unit|gui)$$"'
+	cmake --build build-asan -j $(JOBS) --target unit_tests gui_tests engine_tests
+	$(XVFB) env $(ASAN_ENV) sh -c 'cd build-asan && ctest --output-on-failure -L "^(unit|gui)$$" && \
+		ctest --output-on-failure -R "AllHundredTabsShown"'
 
 fuzz: deps
 	@./scripts/install-packages.sh clang libclang-rt-14-dev

@@ -1,7 +1,7 @@
 #include "app/downloads.h"
 
 #include <glib.h>
-#include <gtkmm/filechooserdialog.h>
+#include <glibmm/main.h>
 #include <sigc++/adaptors/track_obj.h>
 
 #include "app/auth_dialog.h"
@@ -45,24 +45,43 @@ std::string Downloads::Folder() {
   return g_get_home_dir();
 }
 
-std::string Downloads::ChooseFile(const std::string& suggested) {
+void Downloads::ChooseFile(const std::string& suggested,
+                           host::BrowserControl::DownloadDestination answer) {
   const std::string name = SafeFileName(suggested);
-  if (choose_) return choose_(name);
-  Gtk::FileChooserDialog dialog(parent_, "Save Download", Gtk::FILE_CHOOSER_ACTION_SAVE);
-  dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-  dialog.add_button("_Save", Gtk::RESPONSE_OK);
-  dialog.set_default_response(Gtk::RESPONSE_OK);
-  dialog.set_current_folder(Folder());
-  dialog.set_current_name(name);
-  dialog.set_do_overwrite_confirmation(true);
-  // A modal wait: the engine keeps the download's record alive and looks at it again after.
-  if (dialog.run() != Gtk::RESPONSE_OK) return std::string();
-  return std::string(dialog.get_filename());
+  if (choose_) {
+    answer(choose_(name));
+    return;
+  }
+  auto dialog = std::make_unique<Gtk::FileChooserDialog>(parent_, "Save Download",
+                                                         Gtk::FILE_CHOOSER_ACTION_SAVE);
+  dialog->set_modal(true);
+  dialog->add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+  dialog->add_button("_Save", Gtk::RESPONSE_OK);
+  dialog->set_default_response(Gtk::RESPONSE_OK);
+  dialog->set_current_folder(Folder());
+  dialog->set_current_name(name);
+  dialog->set_do_overwrite_confirmation(true);
+  Gtk::FileChooserDialog* shown = dialog.get();
+  shown->signal_response().connect(
+      [this, shown, answer = std::move(answer)](int response) {
+        answer(response == Gtk::RESPONSE_OK ? std::string(shown->get_filename()) : std::string());
+        // Not from inside its own signal: the dialog goes once the main loop is idle.
+        Glib::signal_idle().connect_once(sigc::track_obj(
+            [this, shown] {
+              std::erase_if(choosers_, [shown](const auto& chooser) { return chooser.get() == shown; });
+            },
+            *this));
+      });
+  choosers_.push_back(std::move(dialog));
+  shown->show();
 }
 
 void Downloads::Watch(host::BrowserControl& browser) {
   browser.signal_download_started().connect(sigc::track_obj(
-      [this](host::BrowserControl&, const std::string& suggested) { return ChooseFile(suggested); },
+      [this](host::BrowserControl&, const std::string& suggested,
+             const host::BrowserControl::DownloadDestination& answer) {
+        ChooseFile(suggested, answer);
+      },
       *this));
   browser.signal_download_progress().connect(sigc::track_obj(
       [this](host::BrowserControl&, const std::string& file, std::uint64_t received,

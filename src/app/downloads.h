@@ -3,10 +3,12 @@
 // password a server asks for.
 #pragma once
 
+#include <gtkmm/filechooserdialog.h>
 #include <gtkmm/window.h>
 #include <sigc++/trackable.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +25,9 @@ class Downloads : public sigc::trackable {
   // Serves the download and authentication events of a browser.
   void Watch(host::BrowserControl& browser);
 
-  // Where to save a download offered under this name; "" cancels it. A save dialog that starts
-  // in the user's download folder, unless replaced.
+  // Where to save a download offered under this name; "" cancels it. Unless replaced, a save
+  // dialog that starts in the user's download folder; the window goes on meanwhile, and the
+  // download waits for the answer.
   using Chooser = std::function<std::string(const std::string& suggested_name)>;
   void SetChooser(Chooser choose) { choose_ = std::move(choose); }
   // A user name and password for a server; nothing cancels. A dialog unless replaced.
@@ -40,12 +43,14 @@ class Downloads : public sigc::trackable {
   static std::string Folder();
 
  private:
-  std::string ChooseFile(const std::string& suggested);
+  void ChooseFile(const std::string& suggested, host::BrowserControl::DownloadDestination answer);
 
   Gtk::Window& parent_;
   std::function<void(const std::string&)> show_status_;
   Chooser choose_;
   CredentialsQuestion ask_credentials_;
+  // The save dialogs on screen; each goes once answered.
+  std::vector<std::unique_ptr<Gtk::FileChooserDialog>> choosers_;
 };
 
 }  // namespace app

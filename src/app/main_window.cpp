@@ -380,8 +380,8 @@ void MainWindow::BuildPageArea() {
   ui_.Pages.set_show_tabs(false);
   ui_.Pages.set_show_border(true);  // the frame the pages always had: snapshots keep their width
   ui_.Pages.set_can_focus(false);
-  tabs_.reserve(kSlotCount);
-  for (int n = 1; n <= kSlotCount; ++n) {
+  tabs_.reserve(tools::kSlotCount);
+  for (int n = 1; n <= tools::kSlotCount; ++n) {
     tabs_.push_back(std::make_unique<Tab>(n, factory_()));
     Tab& tab = *tabs_.back();
     ConnectTab(tab);
@@ -437,7 +437,7 @@ void MainWindow::ConnectTab(Tab& tab) {
 
 int MainWindow::ActiveSlot() {
   const int page = ui_.Pages.get_current_page();
-  return page >= 0 && page < kSlotCount ? page + 1 : 0;
+  return page >= 0 && page < tools::kSlotCount ? page + 1 : 0;
 }
 
 bool MainWindow::ConfirmCloseWithDownloads() {

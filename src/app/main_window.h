@@ -28,7 +28,6 @@
 #include "app/read_aloud.h"
 #include "app/session_keeper.h"
 #include "app/site_lists.h"
-#include "app/slot_array.h"
 #include "app/tab.h"
 #include "app/tab_strip.h"
 #include "app/window_geometry.h"
@@ -69,7 +68,7 @@ class MainWindow : public Gtk::Window {
     Animation BusyAnimation;
     Gtk::Overlay PageArea;
     Gtk::Notebook Pages;               // one page per slot; its own tabs are not shown
-    TabStrip Tabs{kSlotCount};         // below the pages: the tabs, on as many rows as they need
+    TabStrip Tabs{tools::kSlotCount};         // below the pages: the tabs, on as many rows as they need
     Gtk::Box BottomBars{Gtk::ORIENTATION_VERTICAL};  // bars above the status bar (find bar, …)
     Gtk::Statusbar StatusBar;
     Gtk::Frame PickListFrame;

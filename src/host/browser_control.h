@@ -148,8 +148,11 @@ class BrowserControl {
   using ProgressSignal = sigc::signal<void(BrowserControl& sender, double progress)>;
   using CloseRequestSignal = sigc::signal<void(BrowserControl& sender)>;
   using FindMatchesSignal = sigc::signal<void(BrowserControl& sender, unsigned matches)>;
-  using DownloadStartedSignal =
-      sigc::signal<std::string(BrowserControl& sender, const std::string& suggested_name)>;
+  // Where a download is saved, answered once, when the program knows: a file, or "" to cancel.
+  // An answer that is dropped unanswered cancels the download.
+  using DownloadDestination = std::function<void(const std::string& file)>;
+  using DownloadStartedSignal = sigc::signal<void(
+      BrowserControl& sender, const std::string& suggested_name, DownloadDestination answer)>;
   using DownloadProgressSignal =
       sigc::signal<void(BrowserControl& sender, const std::string& file, std::uint64_t received,
                         std::uint64_t total)>;
@@ -173,9 +176,10 @@ class BrowserControl {
   CloseRequestSignal& signal_close_request() { return close_request_; }
   // The number of matches of the last FindText (0 when there are none).
   FindMatchesSignal& signal_find_matches() { return find_matches_; }
-  // A response the page cannot show is downloaded: the last handler's answer is the file to save
-  // it as ("" or no handler cancels). The file appears under that name only once it is
-  // complete; a failed download leaves nothing there.
+  // A response the page cannot show is downloaded once a handler answers where to save it ("",
+  // no handler, or an answer dropped unanswered cancels). The download waits for the answer
+  // meanwhile. The file appears under that name only once it is complete; a failed download
+  // leaves nothing there.
   DownloadStartedSignal& signal_download_started() { return download_started_; }
   // Bytes received so far and the size announced by the server (0 when unknown).
   DownloadProgressSignal& signal_download_progress() { return download_progress_; }

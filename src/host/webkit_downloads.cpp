@@ -40,8 +40,8 @@ std::string FileUri(const std::string& path) {
 
 }  // namespace
 
-// One download of this control, from the engine's start to its end. Shared: a handler that asks
-// the program (which may run a message loop meanwhile) keeps its run alive until it returns.
+// One download of this control, from the engine's start to its end. The program's answer about
+// where to save it holds it weakly.
 struct DownloadRun : std::enable_shared_from_this<DownloadRun> {
   WebKitBrowser* owner = nullptr;      // nullptr once the control is gone
   WebKitDownload* download = nullptr;  // our reference
@@ -95,42 +95,58 @@ struct WebKitBrowser::DownloadEvents {
     browser->downloads_->runs.push_back(std::move(run));
   }
 
-  static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer data) {
-    // The program's answer may take a message loop (a file chooser), during which the download
-    // can be cancelled, its record dropped or its control destroyed: the record is kept alive
-    // here and looked at again afterwards.
-    const std::shared_ptr<DownloadRun> keep = static_cast<DownloadRun*>(data)->shared_from_this();
-    DownloadRun& run = *keep;
-    if (!run.owner) return TRUE;
+  // The program answers later (a file chooser is open meanwhile): the engine waits for the
+  // destination. By the time the answer comes, the download may have been cancelled, its record
+  // dropped or its control destroyed.
+  static gboolean OnDecideDestination(WebKitDownload*, gchar* suggested, gpointer data) {
+    DownloadRun& run = *static_cast<DownloadRun*>(data);
+    if (!run.owner) return FALSE;
     WebKitBrowser& owner = *run.owner;
-    std::string file;
-    file = CallFromEngine<std::string>("decide-destination", "", [&] {
-      return owner.signal_download_started().emit(owner, suggested ? suggested : "");
+    auto answer = std::make_shared<DestinationAnswer>(run.weak_from_this());
+    const std::string name = suggested ? suggested : "";
+    CallFromEngine("decide-destination", [&] {
+      owner.signal_download_started().emit(
+          owner, name, [answer](const std::string& file) { answer->Give(file); });
     });
-    if (run.done || run.cancelled) return TRUE;  // cancelled while the program asked
-    if (!run.owner) {  // the control went away meanwhile
-      run.cancelled = true;
-      file.clear();
-    }
-    const std::string uri = file.empty() ? "" : FileUri(file + ".part");
-    if (uri.empty()) {
-      // Cancelled once the engine has taken the answer: cancelling inside it is not safe.
-      run.cancelled = true;
-      g_idle_add_full(
-          G_PRIORITY_DEFAULT,
-          [](gpointer data) {
-            webkit_download_cancel(WEBKIT_DOWNLOAD(data));
-            return G_SOURCE_REMOVE;
-          },
-          g_object_ref(download), g_object_unref);
-      return TRUE;
-    }
-    run.file = file;
-    run.part = file + ".part";
-    webkit_download_set_allow_overwrite(download, TRUE);  // a stale ".part" of ours
-    webkit_download_set_destination(download, uri.c_str());
     return TRUE;
   }
+
+  // The program's one answer for a download; dropped unanswered, it cancels the download.
+  class DestinationAnswer {
+   public:
+    explicit DestinationAnswer(std::weak_ptr<DownloadRun> run) : run_(std::move(run)) {}
+    ~DestinationAnswer() { Give(""); }
+    DestinationAnswer(const DestinationAnswer&) = delete;
+    DestinationAnswer& operator=(const DestinationAnswer&) = delete;
+
+    void Give(const std::string& file) {
+      if (given_) return;
+      given_ = true;
+      const std::shared_ptr<DownloadRun> run = run_.lock();
+      if (!run || run->done || run->cancelled) return;  // over while the program asked
+      const std::string uri = file.empty() || !run->owner ? "" : FileUri(file + ".part");
+      if (uri.empty()) {
+        // Cancelled from the main loop: the answer may come from inside an engine signal.
+        run->cancelled = true;
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) {
+              webkit_download_cancel(WEBKIT_DOWNLOAD(data));
+              return G_SOURCE_REMOVE;
+            },
+            g_object_ref(run->download), g_object_unref);
+        return;
+      }
+      run->file = file;
+      run->part = file + ".part";
+      webkit_download_set_allow_overwrite(run->download, TRUE);  // a stale ".part" of ours
+      webkit_download_set_destination(run->download, uri.c_str());
+    }
+
+   private:
+    std::weak_ptr<DownloadRun> run_;
+    bool given_ = false;
+  };
 
   static void OnReceivedData(WebKitDownload* download, guint64, gpointer data) {
     auto& run = *static_cast<DownloadRun*>(data);

@@ -63,7 +63,7 @@ TEST_F(EngineWindowTest, WithAllHundredTabsShownALinkToANewWindowInSlotOneOpensI
   const std::string first = Page("links.html", "Links",
                                  "<a id='link' href='child.html' target='_blank'>child</a>");
   std::string session = first + dot + "10,10,800,600";
-  for (int n = 1; n <= app::kSlotCount; ++n) {
+  for (int n = 1; n <= tools::kSlotCount; ++n) {
     const std::string page = n == 1 ? first : dir / ("tab" + std::to_string(n) + ".html");
     session += "\r\n" + page + dot + "Tab " + std::to_string(n) + dot + "0";
   }
@@ -76,7 +76,7 @@ TEST_F(EngineWindowTest, WithAllHundredTabsShownALinkToANewWindowInSlotOneOpensI
   // No hidden slot is left: the new window takes slot 1, which stays current.
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Child"; }));
   EXPECT_EQ(form.ActiveSlot(), 1);
-  for (int n = 1; n <= app::kSlotCount; ++n) EXPECT_TRUE(form.SlotShown(n)) << n;
+  for (int n = 1; n <= tools::kSlotCount; ++n) EXPECT_TRUE(form.SlotShown(n)) << n;
   EXPECT_EQ(form.TabAt(2).Title(), "Tab 2");
   // The tab goes on working.
   form.TabAt(1).Browser().Navigate(Page("after.html", "After"));

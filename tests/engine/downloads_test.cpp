@@ -1,5 +1,6 @@
 // Downloads with the real engine from a loopback server: where they go, what the user sees, and
 // what is left behind when they fail or are cancelled.
+#include <gtkmm/filechooserdialog.h>
 #include <gtkmm/label.h>
 
 #include <filesystem>
@@ -178,6 +179,43 @@ TEST_F(DownloadTest, ClosingWhileTheSaveStepIsOpenCancelsTheDownloadAndWritesNot
   ASSERT_EQ(presenter.questions.size(), 1u);
   EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Browser().DownloadsInProgress() == 0; }));
   EXPECT_TRUE(std::filesystem::is_empty(downloads.path()));
+  EXPECT_TRUE(presenter.messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own save dialog, once it is on screen.
+Gtk::FileChooserDialog* SaveDialogOnScreen() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* dialog = dynamic_cast<Gtk::FileChooserDialog*>(window);
+    if (dialog && dialog->get_title() == "Save Download" && dialog->get_mapped()) return dialog;
+  }
+  return nullptr;
+}
+
+TEST_F(DownloadTest, WhileTheSaveDialogIsOpenTheWindowGoesOnAndTheDownloadWaitsForTheAnswer) {
+  const std::string bytes = BinaryBytes(64 * 1024);
+  server.Route("/kept.bin", Attachment(bytes, "kept.bin"));
+  app::MainWindow& form = StartOnAPage();
+  form.SetDownloadChooser(nullptr);  // the program's own dialog
+  form.TabAt(1).Browser().Navigate(server.Url("/kept.bin"));
+  Gtk::FileChooserDialog* dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = SaveDialogOnScreen()) != nullptr; }));
+  EXPECT_EQ(dialog->get_current_name(), "kept.bin");
+
+  // No loop of the dialog's own holds the window: a tab opens and loads meanwhile.
+  form.OpenInNewTab(Page("meanwhile.html", "Meanwhile"));
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(2).Title() == "Meanwhile"; }));
+  EXPECT_FALSE(Exists(downloads / "kept.bin"));
+
+  dialog->set_current_folder(downloads.path());
+  dialog->set_current_name("kept.bin");
+  dialog->response(Gtk::RESPONSE_OK);
+  ASSERT_TRUE(WaitUntil([&] { return Exists(downloads / "kept.bin"); }));
+  EXPECT_EQ(utiltest::ReadBytes(downloads / "kept.bin"), bytes);
+  EXPECT_TRUE(WaitUntil([] { return SaveDialogOnScreen() == nullptr; }));
   EXPECT_TRUE(presenter.messages.empty());
 }
 

@@ -54,7 +54,10 @@ TEST_F(MainWindowTest, ASuggestedNameNeverLeavesTheChosenFolder) {
     return "";
   });
   for (const char* name : {"report.pdf", "../../etc/passwd", "", ".."}) {
-    EXPECT_EQ(browsers[1].signal_download_started().emit(browsers[1], name), "");
+    std::string answer = "none";
+    browsers[1].signal_download_started().emit(browsers[1], name,
+                                               [&](const std::string& file) { answer = file; });
+    EXPECT_EQ(answer, "");
   }
   EXPECT_EQ(offered,
             (std::vector<std::string>{"report.pdf", ".._.._etc_passwd", "download", "download"}));

@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, NewWindowOpensInTheLowestHiddenSlotOrSlotOneWhenAllAreSho
   app::MainWindow& form = Start();
   EXPECT_EQ(browsers[1].RaiseNewWindow(), &browsers[2]);
   EXPECT_EQ(form.ActiveSlot(), 2);
-  for (int n = 3; n <= app::kSlotCount; ++n) form.NewTab();
+  for (int n = 3; n <= tools::kSlotCount; ++n) form.NewTab();
   ASSERT_EQ(ShownSlots(form).size(), 100u);
   EXPECT_EQ(browsers[57].RaiseNewWindow(), &browsers[1]);
   EXPECT_EQ(form.ActiveSlot(), 1);

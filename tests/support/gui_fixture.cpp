@@ -26,7 +26,7 @@ app::MainWindow& MainWindowTest::Start(std::vector<std::string> args) {
 
 std::vector<int> MainWindowTest::ShownSlots(app::MainWindow& window) {
   std::vector<int> shown;
-  for (int n = 1; n <= app::kSlotCount; ++n) {
+  for (int n = 1; n <= tools::kSlotCount; ++n) {
     if (window.SlotShown(n)) shown.push_back(n);
   }
   return shown;
