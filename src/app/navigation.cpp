@@ -87,7 +87,8 @@ void MainWindow::OpenHtmlDocument() {
   all->add_pattern("*");
   dialog.add_filter(all);
   dialog.set_current_folder(".");
-  if (dialog.run() != Gtk::RESPONSE_OK) return;
+  // The window may have begun to close while the dialog was up.
+  if (dialog.run() != Gtk::RESPONSE_OK || closing_) return;
   ui_.AddressBox.get_entry()->set_text(dialog.get_filename());
   GoToTypedAddress();
 }

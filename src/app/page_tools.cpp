@@ -96,7 +96,8 @@ void MainWindow::SnapshotToChosenFile() {
   dialog.add_filter(Filter("All Files (*.*)", {"*"}));
   dialog.set_current_folder(".");
   dialog.set_do_overwrite_confirmation(true);
-  if (dialog.run() != Gtk::RESPONSE_OK) return;
+  // The window may have begun to close while the dialog was up.
+  if (dialog.run() != Gtk::RESPONSE_OK || closing_) return;
   std::string file = dialog.get_filename();
   dialog.hide();
   if (file.empty()) return;
@@ -160,14 +161,17 @@ void MainWindow::SavePageAs() {
   }
   dialog.set_current_name((name.empty() ? "page" : name) + ".mhtml");
   dialog.set_do_overwrite_confirmation(true);
-  if (dialog.run() != Gtk::RESPONSE_OK) return;
+  // The page of the tab current when asked, even if another tab opened meanwhile (a page
+  // handed over by a new start); nothing once the window has begun to close.
+  Tab& tab = CurrentTab();
+  if (dialog.run() != Gtk::RESPONSE_OK || closing_) return;
   const bool whole = dialog.get_filter() != html;
   std::string file = dialog.get_filename();
   dialog.hide();
   if (file.empty()) return;
   if (!HasExtension(file)) file += whole ? ".mhtml" : ".html";
   std::string error;
-  if (!CurrentBrowser()->SavePage(file, whole, error)) {
+  if (!tab.Browser().SavePage(file, whole, error)) {
     util::ReportMessage("Could not save " + file + "\r\n" + error);
   }
 }
