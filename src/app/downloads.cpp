@@ -45,6 +45,23 @@ std::string Downloads::Folder() {
   return g_get_home_dir();
 }
 
+void Downloads::ShowUntilAnswered(std::unique_ptr<Gtk::Dialog> dialog,
+                                  std::function<void(int)> answered) {
+  Gtk::Dialog* shown = dialog.get();
+  shown->signal_response().connect([this, shown, answered = std::move(answered)](int response) {
+    answered(response);
+    // Not from inside its own signal: the dialog goes once the main loop is idle.
+    shown->hide();
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this, shown] {
+          std::erase_if(dialogs_, [shown](const auto& dialog) { return dialog.get() == shown; });
+        },
+        *this));
+  });
+  dialogs_.push_back(std::move(dialog));
+  shown->show();
+}
+
 void Downloads::ChooseFile(const std::string& suggested,
                            host::BrowserControl::DownloadDestination answer) {
   const std::string name = SafeFileName(suggested);
@@ -61,19 +78,10 @@ void Downloads::ChooseFile(const std::string& suggested,
   dialog->set_current_folder(Folder());
   dialog->set_current_name(name);
   dialog->set_do_overwrite_confirmation(true);
-  Gtk::FileChooserDialog* shown = dialog.get();
-  shown->signal_response().connect(
-      [this, shown, answer = std::move(answer)](int response) {
-        answer(response == Gtk::RESPONSE_OK ? std::string(shown->get_filename()) : std::string());
-        // Not from inside its own signal: the dialog goes once the main loop is idle.
-        Glib::signal_idle().connect_once(sigc::track_obj(
-            [this, shown] {
-              std::erase_if(choosers_, [shown](const auto& chooser) { return chooser.get() == shown; });
-            },
-            *this));
-      });
-  choosers_.push_back(std::move(dialog));
-  shown->show();
+  Gtk::FileChooserDialog& chooser = *dialog;
+  ShowUntilAnswered(std::move(dialog), [&chooser, answer = std::move(answer)](int response) {
+    answer(response == Gtk::RESPONSE_OK ? std::string(chooser.get_filename()) : std::string());
+  });
 }
 
 void Downloads::Watch(host::BrowserControl& browser) {
@@ -106,9 +114,17 @@ void Downloads::Watch(host::BrowserControl& browser) {
       },
       *this));
   browser.signal_authenticate().connect(sigc::track_obj(
-      [this](host::BrowserControl&, const std::string& host, const std::string& realm) {
-        if (ask_credentials_) return ask_credentials_(host, realm);
-        return AskForCredentials(parent_, host, realm);
+      [this](host::BrowserControl&, const std::string& host, const std::string& realm,
+             const host::BrowserControl::CredentialsAnswer& answer) {
+        if (ask_credentials_) {
+          answer(ask_credentials_(host, realm));
+          return;
+        }
+        auto dialog = std::make_unique<CredentialsDialog>(parent_, host, realm);
+        const CredentialsDialog& asked = *dialog;
+        ShowUntilAnswered(std::move(dialog), [&asked, answer](int response) {
+          answer(asked.Answer(response));
+        });
       },
       *this));
 }

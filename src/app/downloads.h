@@ -30,7 +30,8 @@ class Downloads : public sigc::trackable {
   // download waits for the answer.
   using Chooser = std::function<std::string(const std::string& suggested_name)>;
   void SetChooser(Chooser choose) { choose_ = std::move(choose); }
-  // A user name and password for a server; nothing cancels. A dialog unless replaced.
+  // A user name and password for a server; nothing cancels. Unless replaced, a dialog; the
+  // window goes on meanwhile, and the page waits for the answer.
   using CredentialsQuestion = std::function<std::optional<host::BrowserControl::Credentials>(
       const std::string& host, const std::string& realm)>;
   void SetCredentialsPrompt(CredentialsQuestion ask) { ask_credentials_ = std::move(ask); }
@@ -49,8 +50,11 @@ class Downloads : public sigc::trackable {
   std::function<void(const std::string&)> show_status_;
   Chooser choose_;
   CredentialsQuestion ask_credentials_;
-  // The save dialogs on screen; each goes once answered.
-  std::vector<std::unique_ptr<Gtk::FileChooserDialog>> choosers_;
+  // Shows a dialog that goes once answered: then answered runs with its response.
+  void ShowUntilAnswered(std::unique_ptr<Gtk::Dialog> dialog, std::function<void(int)> answered);
+
+  // The save and password dialogs on screen.
+  std::vector<std::unique_ptr<Gtk::Dialog>> dialogs_;
 };
 
 }  // namespace app

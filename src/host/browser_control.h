@@ -159,8 +159,11 @@ class BrowserControl {
   using DownloadFinishedSignal = sigc::signal<void(BrowserControl& sender, const std::string& file)>;
   using DownloadFailedSignal = sigc::signal<void(BrowserControl& sender, const std::string& file,
                                                  const std::string& reason)>;
-  using AuthenticateSignal = sigc::signal<std::optional<Credentials>(
-      BrowserControl& sender, const std::string& host, const std::string& realm)>;
+  // A user name and password for a server, answered once, when the program knows; nothing
+  // cancels, and so does an answer dropped unanswered.
+  using CredentialsAnswer = std::function<void(const std::optional<Credentials>& credentials)>;
+  using AuthenticateSignal = sigc::signal<void(BrowserControl& sender, const std::string& host,
+                                               const std::string& realm, CredentialsAnswer answer)>;
 
   // The text of the link under the pointer ("" when it leaves a link).
   StatusTextSignal& signal_status_text() { return status_text_; }
@@ -185,8 +188,8 @@ class BrowserControl {
   DownloadProgressSignal& signal_download_progress() { return download_progress_; }
   DownloadFinishedSignal& signal_download_finished() { return download_finished_; }
   DownloadFailedSignal& signal_download_failed() { return download_failed_; }
-  // A server asks for a user name and password; nothing (or no handler) cancels. Never asked
-  // while the control is silent: the request is cancelled.
+  // A server asks for a user name and password; the load waits for the answer, and nothing (or
+  // no handler) cancels. Never asked while the control is silent: the request is cancelled.
   AuthenticateSignal& signal_authenticate() { return authenticate_; }
 
  private:

@@ -125,6 +125,7 @@ struct WebKitBrowser::FailureEvents {
     return TRUE;
   }
 
+  // The program answers later (a dialog is open meanwhile): the load waits for the answer.
   static gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
                                  gpointer self) {
     WebKitBrowser& browser = *static_cast<WebKitBrowser*>(self);
@@ -132,24 +133,55 @@ struct WebKitBrowser::FailureEvents {
       webkit_authentication_request_cancel(request);
       return TRUE;
     }
-    g_object_ref(request);  // the question runs a message loop
+    auto answer = std::make_shared<CredentialsAnswer>(request);
     const gchar* host = webkit_authentication_request_get_host(request);
     const gchar* realm = webkit_authentication_request_get_realm(request);
-    const std::optional<Credentials> answer = CallFromEngine<std::optional<Credentials>>(
-        "authenticate", std::nullopt,
-        [&] { return browser.signal_authenticate().emit(browser, host ? host : "", realm ? realm : ""); });
-    if (answer) {
-      WebKitCredential* credential =
-          webkit_credential_new(answer->user.c_str(), answer->password.c_str(),
-                                WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
-      webkit_authentication_request_authenticate(request, credential);
-      webkit_credential_free(credential);
-    } else {
-      webkit_authentication_request_cancel(request);
-    }
-    g_object_unref(request);
+    CallFromEngine("authenticate", [&] {
+      browser.signal_authenticate().emit(
+          browser, host ? host : "", realm ? realm : "",
+          [answer](const std::optional<Credentials>& credentials) { answer->Give(credentials); });
+    });
     return TRUE;
   }
+
+  // The program's one answer to a server's question; dropped unanswered, it cancels it.
+  class CredentialsAnswer {
+   public:
+    explicit CredentialsAnswer(WebKitAuthenticationRequest* request)
+        : request_(WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request))) {
+      // The engine may give up on the question first (the page is left or the view goes).
+      g_signal_connect(request_, "cancelled",
+                       G_CALLBACK(+[](WebKitAuthenticationRequest*, gpointer data) {
+                         static_cast<CredentialsAnswer*>(data)->given_ = true;
+                       }),
+                       this);
+    }
+    ~CredentialsAnswer() {
+      Give(std::nullopt);
+      g_signal_handlers_disconnect_by_data(request_, this);
+      g_object_unref(request_);
+    }
+    CredentialsAnswer(const CredentialsAnswer&) = delete;
+    CredentialsAnswer& operator=(const CredentialsAnswer&) = delete;
+
+    void Give(const std::optional<Credentials>& credentials) {
+      if (given_) return;
+      given_ = true;
+      if (!credentials) {
+        webkit_authentication_request_cancel(request_);
+        return;
+      }
+      WebKitCredential* credential =
+          webkit_credential_new(credentials->user.c_str(), credentials->password.c_str(),
+                                WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+      webkit_authentication_request_authenticate(request_, credential);
+      webkit_credential_free(credential);
+    }
+
+   private:
+    WebKitAuthenticationRequest* request_;
+    bool given_ = false;
+  };
 
   static gboolean OnFileChooser(WebKitWebView*, WebKitFileChooserRequest* request,
                                 gpointer self) {

@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <gtkmm/entry.h>
 #include <unistd.h>
 
+#include "app/auth_dialog.h"
 #include "support/close_window.h"
 #include "support/engine_fixture.h"
 #include "support/http_server.h"
@@ -142,6 +144,50 @@ TEST_P(AuthenticationTest, AServerAskingForAPasswordIsAnsweredFromTheDialogUnles
   if (c.questions > 0) {
     EXPECT_EQ(asked[0], "127.0.0.1 Staff");
   }
+}
+
+// The program's own password dialog, once it is on screen.
+app::CredentialsDialog* CredentialsDialogOnScreen() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* dialog = dynamic_cast<app::CredentialsDialog*>(window);
+    if (dialog && dialog->get_mapped()) return dialog;
+  }
+  return nullptr;
+}
+
+// The dialog's entry of this name.
+Gtk::Entry* EntryNamed(Gtk::Container& within, const std::string& name) {
+  for (Gtk::Widget* child : within.get_children()) {
+    if (auto* entry = dynamic_cast<Gtk::Entry*>(child); entry && entry->get_name() == name) return entry;
+    if (auto* container = dynamic_cast<Gtk::Container*>(child)) {
+      if (Gtk::Entry* found = EntryNamed(*container, name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(EngineWindowTest, WhileThePasswordDialogIsOpenTheWindowGoesOnAndThePageWaitsForTheAnswer) {
+  HttpServer server;
+  server.Route("/private", {401, "text/html", "<title>Refused</title>", 0,
+                            {{"WWW-Authenticate", "Basic realm=\"Staff\""}}});
+  app::MainWindow& form = Start({Page("start.html", "Start")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Start"; }));
+  form.Ui().SilentCheck.set_active(false);
+  form.ApplySilent();
+  form.TabAt(1).Browser().Navigate(server.Url("/private"));
+  app::CredentialsDialog* dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = CredentialsDialogOnScreen()) != nullptr; }));
+
+  // No loop of the dialog's own holds the window: a tab opens and loads meanwhile.
+  form.OpenInNewTab(Page("meanwhile.html", "Meanwhile"));
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(2).Title() == "Meanwhile"; }));
+
+  server.Route("/private", {200, "text/html", "<title>Welcome</title>", 0, {}});
+  EntryNamed(*dialog, "user")->set_text("kx");
+  EntryNamed(*dialog, "password")->set_text("secret");
+  dialog->response(Gtk::RESPONSE_OK);
+  EXPECT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Welcome"; })) << form.TabAt(1).Title();
+  EXPECT_TRUE(WaitUntil([] { return CredentialsDialogOnScreen() == nullptr; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
