@@ -386,7 +386,7 @@ void MainWindow::BuildPageArea() {
     Tab& tab = *tabs_.back();
     ConnectTab(tab);
     tab.SetCaption("TabSheet" + std::to_string(n));
-    ui_.Pages.append_page(tab.Page(), tab.Label());
+    ui_.Pages.append_page(tab.Page());  // its tab is in the strip
   }
   ui_.Pages.signal_switch_page().connect(
       [this](Gtk::Widget*, guint) {
@@ -428,7 +428,7 @@ void MainWindow::ConnectTab(Tab& tab) {
   tab.signal_close_request().connect(sigc::mem_fun(*this, &MainWindow::CloseRequestedBy));
   tab.signal_progress().connect(sigc::mem_fun(*this, &MainWindow::OnLoadProgress));
   tab.signal_caption_changed().connect([this](Tab& changed) {
-    ui_.Tabs.SetCaption(changed.Slot(), changed.Label().get_text());
+    ui_.Tabs.SetCaption(changed.Slot(), changed.LabelText());
     ui_.Tabs.SetBold(changed.Slot(), changed.Highlighted());
   });
   downloads_.Watch(tab.Browser());

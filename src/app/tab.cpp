@@ -1,7 +1,5 @@
 #include "app/tab.h"
 
-#include <pangomm/attrlist.h>
-
 #include "util/text.h"
 
 namespace app {
@@ -37,18 +35,13 @@ void Tab::Forget() {
 
 void Tab::SetCaption(const std::string& caption) {
   caption_ = caption;
-  label_.set_text(util::ReplaceSubstring(caption, "&&", "&", true));
   caption_changed_.emit(*this);
 }
 
+std::string Tab::LabelText() const { return util::ReplaceSubstring(caption_, "&&", "&", true); }
+
 void Tab::SetHighlight(bool highlighted) {
   highlighted_ = highlighted;
-  Pango::AttrList attributes;
-  if (highlighted) {
-    auto bold = Pango::Attribute::create_attr_weight(Pango::WEIGHT_BOLD);
-    attributes.insert(bold);
-  }
-  label_.set_attributes(attributes);
   caption_changed_.emit(*this);
 }
 

@@ -1,11 +1,10 @@
-// One tab slot of the main window: its browser control, the page widget that holds it in the tab
-// strip, its label, and what the window remembers of its page (address, title, the scroll
+// One tab slot of the main window: its browser control, the page widget that holds it, its
+// caption, and what the window remembers of its page (address, title, the scroll
 // position waiting to be restored, whether its caption is highlighted). A tab passes its
 // browser's events on as its own, with itself as the sender.
 #pragma once
 
 #include <gtkmm/box.h>
-#include <gtkmm/label.h>
 #include <sigc++/signal.h>
 #include <sigc++/trackable.h>
 
@@ -26,9 +25,8 @@ class Tab : public sigc::trackable {
   int Slot() const { return slot_; }
   host::BrowserControl& Browser() { return *browser_; }
   const host::BrowserControl& Browser() const { return *browser_; }
-  // The widget that fills the tab's page in the strip, and the tab's label.
+  // The widget that fills the tab's page.
   Gtk::Box& Page() { return page_; }
-  Gtk::Label& Label() { return label_; }
   bool Shown() const { return page_.get_visible(); }
 
   const std::string& Url() const { return url_; }
@@ -41,9 +39,10 @@ class Tab : public sigc::trackable {
   // Forgets the page's address, title and scroll position.
   void Forget();
 
-  // The caption as the strip's designer would write it ("&&" for a plain "&"); the label shows
-  // it with a plain "&".
+  // The caption as the strip's designer would write it ("&&" for a plain "&"); the strip shows
+  // it as LabelText, with a plain "&".
   const std::string& Caption() const { return caption_; }
+  std::string LabelText() const;
   void SetCaption(const std::string& caption);
   // The current tab's caption is bold.
   bool Highlighted() const { return highlighted_; }
@@ -70,7 +69,6 @@ class Tab : public sigc::trackable {
   int slot_;
   std::unique_ptr<host::BrowserControl> browser_;
   Gtk::Box page_{Gtk::ORIENTATION_VERTICAL};
-  Gtk::Label label_;
   std::string url_, title_, caption_;
   int saved_scroll_ = -1;
   bool highlighted_ = false;

@@ -27,7 +27,7 @@ TEST_F(MainWindowTest, TitleOfABackgroundTabChangesOnlyItsOwnCaption) {
   browsers[1].RaiseTitle("First & Foremost");
 
   EXPECT_EQ(form.TabAt(1).Caption(), " First && Foremost ");
-  EXPECT_EQ(form.TabAt(1).Label().get_text(), " First & Foremost ");
+  EXPECT_EQ(form.TabAt(1).LabelText(), " First & Foremost ");
   EXPECT_EQ(form.TabAt(1).Title(), "First & Foremost");
   EXPECT_EQ(form.get_title(), "KX Browser - Second");
   EXPECT_EQ(form.Ui().AddressBox.get_entry()->get_text(), "http://second.test/");
