@@ -143,10 +143,6 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   timers_.BusyIndicatorTimer.Start();
   timers_.StringsTimer.SetInterval(70);
   timers_.StringsTimer.OnTimer = [this] { RunStringsPickList(); };
-  timers_.SnapshotTimer.SetInterval(5000);
-  timers_.SnapshotTimer.OnTimer = [this] { OnSnapshotDue(); };
-  timers_.PrintTimer.SetInterval(5000);
-  timers_.PrintTimer.OnTimer = [this] { OnPrintDue(); };
   timers_.StartupTimer.SetInterval(200);
   timers_.StartupTimer.OnTimer = [this] { RunStartup(); };
   timers_.ScrollRestoreTimer.SetInterval(500);
@@ -191,8 +187,8 @@ void MainWindow::SetWindowIcon() {
 }
 
 MainWindow::~MainWindow() {
-  for (WindowTimer* timer : {&timers_.BusyIndicatorTimer, &timers_.StringsTimer, &timers_.SnapshotTimer, &timers_.PrintTimer,
-                             &timers_.StartupTimer, &timers_.ScrollRestoreTimer, &timers_.UnattendedDeadline}) {
+  for (WindowTimer* timer : {&timers_.BusyIndicatorTimer, &timers_.StringsTimer,
+                             &timers_.StartupTimer, &timers_.ScrollRestoreTimer}) {
     timer->Stop();
   }
   // Pages leave the strip before their widgets and tab labels are destroyed.
@@ -570,7 +566,9 @@ void MainWindow::RunStartup() {
   // address rather than the previous page's title.
   CurrentBrowser()->WatchLoadErrors();
   if (!tools::IsUnattendedRequest(start)) read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
-  if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(strings_file_)) {
+  if (std::optional<std::string> request = unattended_.Begin(start)) {
+    first_page_ = std::move(*request);
+  } else if (!util::FileExistsRetrying(strings_file_)) {
     CreateStringsFile(start);
   }
 

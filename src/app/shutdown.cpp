@@ -14,8 +14,6 @@ namespace app {
 namespace {
 
 constexpr int kClosePauseMs = 75;
-constexpr int kSnapshotSettleMs = 250;
-constexpr int kLoadPollMs = 20;
 
 // The page's scroll position: "-1" when it is not an HTML document, else the root's scrollTop.
 // Restoring sets it first.
@@ -100,63 +98,6 @@ void MainWindow::RestoreScrollPosition() {
             if (answer && *answer != "-1") tab.SetSavedScroll(-1);
           },
           *this));
-}
-
-void MainWindow::OnSnapshotDue() {
-  timers_.SnapshotTimer.Stop();
-  // From here on, further completion events of the page must not start another snapshot.
-  if (closed_) return;  // the run has ended already
-  snapshot_in_progress_ = true;
-  if (!print_mode_) {
-    // Taken as soon as the page has loaded: while it still loads, look again shortly.
-    if (snapshot_when_loaded_ && CurrentBrowser()->Busy()) {
-      timers_.SnapshotTimer.SetInterval(kLoadPollMs);
-      timers_.SnapshotTimer.Start();
-      return;
-    }
-    if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
-      FailUnattendedRun("The page could not be loaded: " + failure);
-      return;
-    }
-    if (snapshot_width_ == 0 || snapshot_height_ == 0) {
-      ReadPageScrollSize();
-      snapshot_width_ = page_scroll_width_;
-      snapshot_height_ = page_scroll_height_;
-      SizeBrowserForSnapshot();
-      // The page settles at its new size before its picture is taken.
-      Glib::signal_timeout().connect_once(sigc::mem_fun(*this, &MainWindow::FinishUnattendedRun),
-                                          kSnapshotSettleMs);
-      return;
-    }
-  }
-  FinishUnattendedRun();
-}
-
-void MainWindow::FinishUnattendedRun() {
-  if (closed_) return;  // a failure or the user closed the window meanwhile
-  std::string error;
-  const bool taken = TakeSnapshot(&error);  // the program ends next: no further snapshot
-  if (!taken) {
-    FailUnattendedRun(error);
-    return;
-  }
-  timers_.UnattendedDeadline.Stop();
-  close();
-}
-
-void MainWindow::OnPrintDue() {
-  timers_.PrintTimer.Stop();
-  if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
-    FailUnattendedRun("The page could not be loaded: " + failure);
-    return;
-  }
-  std::string error;
-  if (!CurrentBrowser()->PrintPage(printer_name_, error)) {
-    FailUnattendedRun("The page could not be printed: " + error);
-    return;
-  }
-  timers_.SnapshotTimer.SetInterval(1000);
-  timers_.SnapshotTimer.Start();
 }
 
 }  // namespace app
