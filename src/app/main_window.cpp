@@ -25,6 +25,7 @@
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "util/phase_trace.h"
 #include "util/settings.h"
 #include "util/text.h"
 
@@ -94,6 +95,7 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   switching_pages_ = true;  // the strip changes pages by itself while it is built
   BuildTopBar();
   BuildPageArea();
+  util::TracePhase("tabs made");
   ui_.StatusBar.set_size_request(-1, kStatusBarHeight);
   layout_.pack_start(ui_.TopBar, Gtk::PACK_SHRINK);
   layout_.pack_start(ui_.PageArea, Gtk::PACK_EXPAND_WIDGET);
@@ -543,6 +545,7 @@ void MainWindow::RestoreSession(const std::string& session_text, const std::stri
 }
 
 void MainWindow::RunStartup() {
+  util::TracePhase("start-up run");
   timers_.StartupTimer.Stop();
   startup_at_once_.disconnect();
   for (auto& tab : tabs_) tab->Forget();
@@ -586,6 +589,7 @@ void MainWindow::RunStartup() {
     OpenInNewTab(start);
   }
   FitPickListToPage();
+  util::TracePhase("start-up done");
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 #include "app/page_capture.h"
 
 #include "tools/image_files.h"
+#include "util/phase_trace.h"
 
 namespace app {
 namespace {
@@ -50,7 +51,9 @@ bool CapturePage(host::BrowserControl& browser, const tools::SnapshotArea& area,
   // goes into the file band by band as it is drawn, never whole in memory. It is opaque: the
   // engine draws the page over the view's opaque background.
   browser.SetLayoutSize(area.width, area.height);
+  util::TracePhase("capture: laid out");
   browser.RunScript(tools::BodyStyleScript(false));
+  util::TracePhase("capture: body styled");
   tools::ImageFileWriter writer;
   std::string why;
   const bool opened = writer.Open(file, area.width, area.height, true, &why);
@@ -63,6 +66,7 @@ bool CapturePage(host::BrowserControl& browser, const tools::SnapshotArea& area,
                                               tools::PixelFormat::ARGB32, &why);
                                           return written;
                                         });
+  util::TracePhase("drawn and encoded");
   const bool saved = drawn && writer.Finish(&why);
   browser.RestoreLayout();
   browser.RunScript(tools::BodyStyleScript(true));

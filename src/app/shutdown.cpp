@@ -7,6 +7,7 @@
 #include "tools/session.h"
 #include "util/atomic_file.h"
 #include "util/messages.h"
+#include "util/phase_trace.h"
 #include "util/text.h"
 #include "util/wait.h"
 
@@ -36,6 +37,7 @@ bool MainWindow::QueryClose() {
     close_tab_requested_ = false;
     return false;
   }
+  util::TracePhase("close");
   CurrentBrowser()->Stop();
   StopSessionAutosave();  // the session is written below, once
   PlayAnimation("rolly");
@@ -53,11 +55,13 @@ bool MainWindow::QueryClose() {
   // Empty only when closed before the start-up ran; a file this run could not read is kept.
   if (!session_file_.empty() && session_may_be_replaced_) {
     const std::string text = BuildSession();
+    util::TracePhase("session built");
     std::string error;
     if (!util::ReplaceFileAtomically(session_file_, text, &error)) {
       util::ReportMessage("Could not Open " + session_file_ + "\r\n" + error);
     }
   }
+  util::TracePhase("session written");
   if (!unattended_run_) util::WaitWithMessages(kClosePauseMs);
   closed_ = true;
   return true;

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/page_capture.h"
+#include "util/phase_trace.h"
 #include "util/text.h"
 
 namespace app {
@@ -65,12 +66,14 @@ std::optional<std::string> UnattendedRun::Begin(std::string& start) {
 }
 
 void UnattendedRun::PageCompleted() {
+  util::TracePhase("page completed");
   if (!file_.empty() && !in_progress_) snapshot_timer_.Start();
   if (print_mode_) print_timer_.Start();
 }
 
 void UnattendedRun::OnSnapshotDue() {
   snapshot_timer_.Stop();
+  util::TracePhase("snapshot due");
   if (window_.closed()) return;  // the run has ended already
   // From here on, further completion events of the page must not start another snapshot.
   in_progress_ = true;
@@ -107,6 +110,7 @@ void UnattendedRun::FinishSnapshot() {
       Fail(error);
       return;
     }
+    util::TracePhase("image written");
   }
   deadline_.Stop();
   window_.close();
