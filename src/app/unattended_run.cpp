@@ -94,15 +94,15 @@ void UnattendedRun::OnSnapshotDue() {
       area_.height = page.height;
       Browser().SetLayoutSize(area_.width, area_.height);
       // The page settles at its new size before its picture is taken.
-      Glib::signal_timeout().connect_once(sigc::track_obj([this] { FinishSnapshot(); }, *this),
+      Glib::signal_timeout().connect_once(sigc::track_obj([this] { Finish(); }, *this),
                                           kSnapshotSettleMs);
       return;
     }
   }
-  FinishSnapshot();
+  Finish();
 }
 
-void UnattendedRun::FinishSnapshot() {
+void UnattendedRun::Finish() {
   if (window_.closed()) return;  // a failure or the user closed the window meanwhile
   if (!print_mode_) {
     std::string error;

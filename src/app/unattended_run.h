@@ -35,7 +35,7 @@ class UnattendedRun : public sigc::trackable {
   // A page has finished loading: the snapshot or the print is due after its delay.
   void PageCompleted();
   void OnSnapshotDue();  // snapshot (or the end of a print run) due: take it, then close
-  void FinishSnapshot();  // the picture taken (none for a print run), then close
+  void Finish();  // the picture taken (none for a print run), then close
   void OnPrintDue();      // print without a dialog
   // Ends a run that cannot finish: the reason on standard error, the window closed, and the
   // process ends with a failure status.

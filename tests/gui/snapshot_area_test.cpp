@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, AnUnattendedSnapshotWaitsForTheLoadWithoutBlockingAndNeve
   std::filesystem::remove(picture);
   browsers[1].calls.clear();
   form.Unattended().OnSnapshotDue();
-  form.Unattended().FinishSnapshot();
+  form.Unattended().Finish();
   EXPECT_FALSE(std::filesystem::exists(picture));
   EXPECT_TRUE(browsers[1].calls.empty());
 }
