@@ -93,6 +93,12 @@ int main(int argc, char** argv) {
              dialogs::SetSelection(memo, 0, 0);
              find.FindNext(memo);
            }));
+    // The same after each change of the text, which is then read out of the widget again.
+    Report("find_next_10MB_text_after_edit", MedianMs([&](int) {
+             memo.get_buffer()->insert(memo.get_buffer()->end(), " ");
+             dialogs::SetSelection(memo, 0, 0);
+             find.FindNext(memo);
+           }));
   }
 
   std::vector<tools::SessionTab> tabs;

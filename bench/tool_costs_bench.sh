@@ -1,5 +1,5 @@
 #!/bin/bash
-# Tool costs on large inputs: recording a visit with a 10 MB history page, one find-next in a 10 MB text, saving a session of 100 tabs, ReplaceSubstring and UrlEncode on 10 MB (milliseconds, median of 5).
+# Tool costs on large inputs: recording a visit with a 10 MB history page, one find-next in a 10 MB text (again, and after an edit), saving a session of 100 tabs, ReplaceSubstring and UrlEncode on 10 MB (milliseconds, median of 5).
 set -u
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)

@@ -59,8 +59,7 @@ void MainWindow::OnDocumentComplete(Tab& tab) {
   if (!tab.Browser().LoadError().empty()) TitleFromAddress(tab);
   queue_draw();
   timers_.ScrollRestoreTimer.Start();
-  if (!snapshot_file_.empty() && !snapshot_in_progress_) timers_.SnapshotTimer.Start();
-  if (print_mode_) timers_.PrintTimer.Start();
+  unattended_.PageCompleted();
 }
 
 void MainWindow::OnLoadProgress(Tab& tab, double progress) {

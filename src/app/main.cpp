@@ -9,6 +9,8 @@
 #include <iostream>
 #include <optional>
 
+#include <unistd.h>
+
 #include "tools/command_line.h"
 #include "app/display_loss.h"
 #include "app/gtk_presenter.h"
@@ -20,8 +22,24 @@
 #include "host/webkit_browser.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "util/phase_trace.h"
 #include "util/termination.h"
 #include "util/text.h"
+
+namespace {
+
+// Ends the process at once with its output flushed: an unattended run has written its picture,
+// its session and its history when its window closes, and nobody waits while the window and the
+// engine are taken apart piece by piece.
+[[noreturn]] void EndUnattendedRun(int status) {
+  util::TracePhase("exit");
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -32,6 +50,7 @@ int main(int argc, char* argv[]) {
     std::cout << tools::VersionText();
     return 0;
   }
+  util::TracePhase("main entered");
   util::LibraryStartup();
 
   // A browser already running from this folder opens the address itself.
@@ -51,6 +70,7 @@ int main(int argc, char* argv[]) {
   if (!unattended) setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   gtk_init(&argc, &argv);  // takes the toolkit's own options out of the command line
   Gtk::Main::init_gtkmm_internals();
+  util::TracePhase("toolkit ready");
   std::vector<std::string> args(argv + 1, argv + argc);
   // A file named relative to the current folder opens that file, not a site of that name.
   if (const std::string given = tools::CommandLineAddress(args);
@@ -59,6 +79,7 @@ int main(int argc, char* argv[]) {
   }
 
   app::MainWindow window(host::MakeWebKitBrowser, args);
+  util::TracePhase("widgets built");
   std::optional<app::InstanceListener> listener;
   if (!unattended) {
     listener.emplace(
@@ -92,6 +113,10 @@ int main(int argc, char* argv[]) {
   // The program ends when its window has closed.
   window.signal_hide().connect([] { gtk_main_quit(); });
   gtk_main();
+  util::TracePhase("main loop left");
   util::SetMessagePresenter(nullptr);
-  return window.ExitStatus();
+  if (unattended) EndUnattendedRun(window.ExitStatus());
+  const int status = window.ExitStatus();
+  util::TracePhase("exit");
+  return status;
 }

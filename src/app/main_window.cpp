@@ -24,6 +24,7 @@
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "util/phase_trace.h"
 #include "util/settings.h"
 #include "util/text.h"
 
@@ -93,6 +94,7 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   switching_pages_ = true;  // the strip changes pages by itself while it is built
   BuildTopBar();
   BuildPageArea();
+  util::TracePhase("tabs made");
   ui_.StatusBar.set_size_request(-1, kStatusBarHeight);
   layout_.pack_start(ui_.TopBar, Gtk::PACK_SHRINK);
   layout_.pack_start(ui_.PageArea, Gtk::PACK_EXPAND_WIDGET);
@@ -146,10 +148,6 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   timers_.BusyIndicatorTimer.Start();
   timers_.StringsTimer.SetInterval(70);
   timers_.StringsTimer.OnTimer = [this] { RunStringsPickList(); };
-  timers_.SnapshotTimer.SetInterval(5000);
-  timers_.SnapshotTimer.OnTimer = [this] { OnSnapshotDue(); };
-  timers_.PrintTimer.SetInterval(5000);
-  timers_.PrintTimer.OnTimer = [this] { OnPrintDue(); };
   timers_.StartupTimer.SetInterval(200);
   timers_.StartupTimer.OnTimer = [this] { RunStartup(); };
   timers_.ScrollRestoreTimer.SetInterval(500);
@@ -194,8 +192,8 @@ void MainWindow::SetWindowIcon() {
 }
 
 MainWindow::~MainWindow() {
-  for (WindowTimer* timer : {&timers_.BusyIndicatorTimer, &timers_.StringsTimer, &timers_.SnapshotTimer, &timers_.PrintTimer,
-                             &timers_.StartupTimer, &timers_.ScrollRestoreTimer, &timers_.UnattendedDeadline}) {
+  for (WindowTimer* timer : {&timers_.BusyIndicatorTimer, &timers_.StringsTimer,
+                             &timers_.StartupTimer, &timers_.ScrollRestoreTimer}) {
     timer->Stop();
   }
   // Pages leave the strip before their widgets and tab labels are destroyed.
@@ -550,6 +548,7 @@ void MainWindow::RestoreSession(const std::string& session_text, const std::stri
 }
 
 void MainWindow::RunStartup() {
+  util::TracePhase("start-up run");
   timers_.StartupTimer.Stop();
   startup_at_once_.disconnect();
   for (auto& tab : tabs_) tab->Forget();
@@ -570,7 +569,9 @@ void MainWindow::RunStartup() {
   // address rather than the previous page's title.
   CurrentBrowser()->WatchLoadErrors();
   if (!tools::IsUnattendedRequest(start)) read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
-  if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(strings_file_)) {
+  if (std::optional<std::string> request = unattended_.Begin(start)) {
+    first_page_ = std::move(*request);
+  } else if (!util::FileExistsRetrying(strings_file_)) {
     CreateStringsFile(start);
   }
 
@@ -588,6 +589,7 @@ void MainWindow::RunStartup() {
     OpenInNewTab(start);
   }
   FitPickListToPage();
+  util::TracePhase("start-up done");
 }
 
 }  // namespace app

@@ -30,6 +30,7 @@
 #include "app/site_lists.h"
 #include "app/tab.h"
 #include "app/tab_strip.h"
+#include "app/unattended_run.h"
 #include "app/window_geometry.h"
 #include "app/window_timer.h"
 #include "host/browser_control.h"
@@ -81,11 +82,8 @@ class MainWindow : public Gtk::Window {
   struct Timers {
     WindowTimer BusyIndicatorTimer;  // every 500 ms: the Stop button and the busy clip follow the page
     WindowTimer StringsTimer;        // 70 ms after F9: the strings pick list
-    WindowTimer SnapshotTimer;       // an unattended snapshot (or the end of a print run) is due
-    WindowTimer PrintTimer;          // an unattended print is due
     WindowTimer StartupTimer;        // 200 ms after construction: the deferred start-up
     WindowTimer ScrollRestoreTimer;  // 500 ms after a page completes: its saved scroll position
-    WindowTimer UnattendedDeadline;  // ends an unattended run still going after its deadline
     WindowTimer SessionSaveTimer;    // a changed session is due to be saved
   };
   Timers& Clock() { return timers_; }
@@ -95,16 +93,12 @@ class MainWindow : public Gtk::Window {
   const std::string& HistoryFile() const { return site_lists_.HistoryFile(); }
   const std::string& FavouritesFile() const { return site_lists_.FavouritesFile(); }
   const std::string& SessionFile() const { return session_.File(); }
-  const std::string& SnapshotFile() const { return snapshot_file_; }
-  void SetSnapshotFile(const std::string& file) { snapshot_file_ = file; }
-  int SnapshotWidth() const { return snapshot_width_; }
-  int SnapshotHeight() const { return snapshot_height_; }
-  int SnapshotLeft() const { return snapshot_left_; }
-  int SnapshotTop() const { return snapshot_top_; }
-  // A snapshot request with a delay of 0 or less waits for the page to finish loading.
-  bool SnapshotWhenLoaded() const { return snapshot_when_loaded_; }
+  // The area the snapshot tool last took.
+  const tools::SnapshotArea& SnapshotArea() const { return snapshot_area_; }
   const std::string& LastSnapshotArea() const { return last_snapshot_area_; }
-  int ExitStatus() const { return exit_status_; }  // 1 after an unattended run failed
+  // The snapshot or print run of a "{…}" or "[…]" start address.
+  UnattendedRun& Unattended() { return unattended_; }
+  int ExitStatus() const { return unattended_.ExitStatus(); }  // 1 after an unattended run failed
   const std::string& ChosenString() const { return chosen_string_; }
   bool StringsBusy() const { return strings_busy_; }  // a pick-and-type run is in progress
   const std::string& LastPhrase() const { return last_phrase_; }
@@ -140,9 +134,6 @@ class MainWindow : public Gtk::Window {
   void RunStartup();
   // Keeps the strings pick list over the right half of the page.
   void FitPickListToPage();
-  // Start-up step: a snapshot "{…}" or print "[…]" request in the start address; replaces it by
-  // the page's address and returns true when there is one (unattended.cpp).
-  bool ReadUnattendedRequest(std::string& start);
   // The program's icon, compiled into it.
   void SetWindowIcon();
   // A new strings file: the user's full name and organisation, or the start address.
@@ -157,9 +148,6 @@ class MainWindow : public Gtk::Window {
   bool Closing() const { return closing_; }
   // The close has ended: the session is saved and the window hidden.
   bool Closed() const { return closed_; }
-  void OnSnapshotDue();         // snapshot or print request done: snapshot, then close
-  void FinishUnattendedRun();   // the picture taken (none for a print run), then close
-  void OnPrintDue();            // print request: print without a dialog
   // Sets the current page's scroll position to its tab's saved one, once; does not wait for it.
   void RestoreScrollPosition();
 
@@ -171,17 +159,9 @@ class MainWindow : public Gtk::Window {
   // the display (which is gone) or a page anything.
   void SaveSessionAtDisplayLoss();
 
-  // --- Unattended requests (unattended.cpp) ---------------------------------------------------
-  // Ends an unattended run that cannot finish: the reason on standard error, the session saved,
-  // and the process ends with a failure status.
-  void FailUnattendedRun(const std::string& reason);
-
-  // --- Snapshot, print preview, save page, page source (snapshot_steps.cpp, page_tools.cpp) ---
+  // --- Snapshot, print preview, save page, page source (page_tools.cpp) -----------------------
+  // Measures the current page for the snapshot tool's area question.
   void ReadPageScrollSize();
-  void StyleBodyForSnapshot(bool after);
-  void SizeBrowserForSnapshot();
-  // Saves the region of the current page into SnapshotFile; false with the reason otherwise.
-  bool TakeSnapshot(std::string* error = nullptr);
   // Print preview: the page laid out for print into a PDF, shown in the preview window, whose
   // Print button opens the print dialog.
   void ShowPrintPreview();
@@ -190,8 +170,8 @@ class MainWindow : public Gtk::Window {
   void SnapshotToChosenFile();
   // The snapshot tool once the file is chosen: asks for the area and saves and opens the image.
   void SnapshotToFile(const std::string& file);
-  // Takes an entered area text ("W, H, L, T"; ";" as ",") into LastSnapshotArea and the
-  // snapshot fields.
+  // Takes an entered area text ("W, H, L, T"; ";" as ",") into LastSnapshotArea and
+  // SnapshotArea.
   void ApplySnapshotArea(const std::string& area);
   void SavePageAs();
   void ShowPageSource();
@@ -372,13 +352,11 @@ class MainWindow : public Gtk::Window {
   // The window's place and size as last read, for a session saved when the display is gone.
   tools::SessionBounds known_bounds_;
   bool display_lost_ = false;
-  std::string snapshot_file_;
-  int snapshot_width_ = 0, snapshot_height_ = 0, snapshot_left_ = 0, snapshot_top_ = 0;
-  int page_scroll_height_ = 0, page_scroll_width_ = 0;
-  bool print_mode_ = false, snapshot_in_progress_ = false, close_tab_requested_ = false;
-  bool snapshot_when_loaded_ = false;
-  int exit_status_ = 0;
-  std::string printer_name_;
+  tools::SnapshotArea snapshot_area_;  // the snapshot tool's
+  tools::SnapshotArea page_scroll_size_;  // the current page's, as last measured
+  bool close_tab_requested_ = false;
+  UnattendedRun unattended_{{[this]() -> host::BrowserControl& { return *CurrentBrowser(); },
+                             [this] { close(); }, [this] { return closing_; }}};
   std::string last_snapshot_area_;  // the last screen area entered, offered again
   TextQuestion prompt_for_area_;
   // The auxiliary dialogs: made once by the program entry (or a test), live for the run.

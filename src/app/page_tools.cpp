@@ -6,6 +6,7 @@
 #include <gtkmm/filechooserdialog.h>
 
 #include "app/main_window.h"
+#include "app/page_capture.h"
 #include "dialogs/print_preview.h"
 #include "dialogs/prompt_dialog.h"
 #include "dialogs/text_display.h"
@@ -83,6 +84,8 @@ void MainWindow::ShowPreviewDocument(host::BrowserControl& browser, const std::s
   print_preview_->present();
 }
 
+void MainWindow::ReadPageScrollSize() { page_scroll_size_ = PageScrollSize(*CurrentBrowser()); }
+
 void MainWindow::SnapshotToChosenFile() {
   ReadPageScrollSize();
   Gtk::FileChooserDialog dialog(*this, "Choose File for Browser Image :-",
@@ -113,36 +116,26 @@ void MainWindow::SnapshotToChosenFile() {
 
 void MainWindow::SnapshotToFile(const std::string& file) {
   const std::string caption = "Screen Area for " + file;
-  const std::string prompt = tools::SnapshotAreaPrompt(page_scroll_width_, page_scroll_height_);
+  const std::string prompt =
+      tools::SnapshotAreaPrompt(page_scroll_size_.width, page_scroll_size_.height);
   std::string area = last_snapshot_area_;
   const bool confirmed = prompt_for_area_ ? prompt_for_area_(caption, prompt, area)
                          : prompt_      ? prompt_->PromptForText(caption, prompt, area)
                                   : dialogs::PromptDialog::PlainInputBox(this, caption, prompt, area);
   if (!confirmed) return;
   ApplySnapshotArea(area);
-  SizeBrowserForSnapshot();
-  snapshot_file_ = file;
-  // Pages loading meanwhile must not take this for an unattended snapshot request.
-  snapshot_in_progress_ = true;
   std::string error;
-  const bool taken = TakeSnapshot(&error);
-  snapshot_in_progress_ = false;
-  if (taken) {
-    util::LaunchDocument(snapshot_file_);
+  if (CapturePage(*CurrentBrowser(), snapshot_area_, file, &error)) {
+    util::LaunchDocument(file);
   } else {
     util::ReportMessage(error);
   }
-  snapshot_file_.clear();
 }
 
 void MainWindow::ApplySnapshotArea(const std::string& area) {
   last_snapshot_area_ = tools::NormaliseSnapshotArea(area);
-  const tools::SnapshotArea parsed =
-      tools::ParseSnapshotArea(last_snapshot_area_, page_scroll_width_, page_scroll_height_);
-  snapshot_width_ = parsed.width;
-  snapshot_height_ = parsed.height;
-  snapshot_left_ = parsed.left;
-  snapshot_top_ = parsed.top;
+  snapshot_area_ = tools::ParseSnapshotArea(last_snapshot_area_, page_scroll_size_.width,
+                                            page_scroll_size_.height);
 }
 
 void MainWindow::SavePageAs() {

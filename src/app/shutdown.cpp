@@ -1,23 +1,17 @@
-// MainWindow: closing the window and saving the session, the unattended run's last steps, and
-// the scroll position restored after a load.
+// MainWindow: closing the window and saving the session, and the scroll position restored after
+// a load.
 #include <glibmm/main.h>
 #include <sigc++/adaptors/hide.h>
 #include <sigc++/adaptors/track_obj.h>
 
-#include <iostream>
-
 #include "app/main_window.h"
-#include "tools/session.h"
-#include "util/atomic_file.h"
-#include "util/messages.h"
+#include "util/phase_trace.h"
 #include "util/text.h"
 
 namespace app {
 namespace {
 
 constexpr int kClosePauseMs = 75;
-constexpr int kSnapshotSettleMs = 250;
-constexpr int kLoadPollMs = 20;
 
 // Sets the page's scroll position and answers it: "-1" when the page is not an HTML document.
 std::string ScrollToScript(int position) {
@@ -50,6 +44,7 @@ bool MainWindow::BeginClose() {
   }
   if (closing_) return true;  // closed meanwhile, while the question was on screen
   closing_ = true;
+  util::TracePhase("close");
   CurrentBrowser()->Stop();
   session_.StopSavingWhileRunning();  // the close writes the session once, below
   PlayAnimation("rolly");
@@ -67,6 +62,7 @@ void MainWindow::SaveSessionAndHide() {
     switching_pages_ = false;
   }
   session_.SaveAtClose([this] {
+    util::TracePhase("session written");
     AfterClosePause(unattended_run_, *this, [this] {
       closed_ = true;
       hide();  // the program ends when its window is hidden
@@ -108,63 +104,6 @@ void MainWindow::RestoreScrollPosition() {
             if (answer && *answer != "-1") tab.SetSavedScroll(-1);
           },
           *this));
-}
-
-void MainWindow::OnSnapshotDue() {
-  timers_.SnapshotTimer.Stop();
-  // From here on, further completion events of the page must not start another snapshot.
-  if (closing_) return;  // the run has ended already
-  snapshot_in_progress_ = true;
-  if (!print_mode_) {
-    // Taken as soon as the page has loaded: while it still loads, look again shortly.
-    if (snapshot_when_loaded_ && CurrentBrowser()->Busy()) {
-      timers_.SnapshotTimer.SetInterval(kLoadPollMs);
-      timers_.SnapshotTimer.Start();
-      return;
-    }
-    if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
-      FailUnattendedRun("The page could not be loaded: " + failure);
-      return;
-    }
-    if (snapshot_width_ == 0 || snapshot_height_ == 0) {
-      ReadPageScrollSize();
-      snapshot_width_ = page_scroll_width_;
-      snapshot_height_ = page_scroll_height_;
-      SizeBrowserForSnapshot();
-      // The page settles at its new size before its picture is taken.
-      Glib::signal_timeout().connect_once(sigc::mem_fun(*this, &MainWindow::FinishUnattendedRun),
-                                          kSnapshotSettleMs);
-      return;
-    }
-  }
-  FinishUnattendedRun();
-}
-
-void MainWindow::FinishUnattendedRun() {
-  if (closing_) return;  // a failure or the user closed the window meanwhile
-  std::string error;
-  const bool taken = TakeSnapshot(&error);  // the program ends next: no further snapshot
-  if (!taken) {
-    FailUnattendedRun(error);
-    return;
-  }
-  timers_.UnattendedDeadline.Stop();
-  close();
-}
-
-void MainWindow::OnPrintDue() {
-  timers_.PrintTimer.Stop();
-  if (const std::string failure = CurrentBrowser()->LoadError(); !failure.empty()) {
-    FailUnattendedRun("The page could not be loaded: " + failure);
-    return;
-  }
-  std::string error;
-  if (!CurrentBrowser()->PrintPage(printer_name_, error)) {
-    FailUnattendedRun("The page could not be printed: " + error);
-    return;
-  }
-  timers_.SnapshotTimer.SetInterval(1000);
-  timers_.SnapshotTimer.Start();
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "util/launch.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "util/phase_trace.h"
 #include "util/settings.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -40,6 +41,7 @@ void SiteLists::RecordVisitIfWanted(const std::string& address, const std::strin
       tools::AppendResult::Failed) {
     util::ReportMessageOnce(history_file_, "Could not Save " + history_file_ + "\r\n" + error);
   }
+  util::TracePhase("history written");
 }
 
 std::string SiteLists::AddFavourite(const std::string& address, const std::string& title) {

@@ -191,6 +191,22 @@ void FindDialog::ShowFindDialog(Gtk::TextView& memo) {
   if (answer == Gtk::RESPONSE_OK) FindNext(memo);
 }
 
+const std::string& FindDialog::MemoText(Gtk::TextView& memo) {
+  const Glib::RefPtr<Gtk::TextBuffer> buffer = memo.get_buffer();
+  if (buffer != searched_buffer_) {
+    searched_buffer_changed_.disconnect();
+    searched_buffer_ = buffer;
+    searched_text_ = dialogs::EditText(memo);
+    searched_buffer_changed_ = buffer->signal_changed().connect([this] {
+      searched_buffer_changed_.disconnect();
+      searched_buffer_.reset();
+      searched_text_.clear();
+      searched_text_.shrink_to_fit();
+    });
+  }
+  return searched_text_;
+}
+
 bool FindDialog::FindNext(Gtk::TextView& memo) {
   // Each Yes to the restart question searches again from the far end of the text.
   for (;;) {
@@ -200,7 +216,7 @@ bool FindDialog::FindNext(Gtk::TextView& memo) {
     LastFindText = find;
     std::string pattern = LastFindText;
     int start = dialogs::SelStart(memo);
-    const std::string text = dialogs::EditText(memo);
+    const std::string& text = MemoText(memo);
     // Characters up to the last one that is not a blank or control character (no copy of the
     // text: it may be large).
     std::size_t kept = text.size();
@@ -222,9 +238,11 @@ bool FindDialog::FindNext(Gtk::TextView& memo) {
       const int from = start + repeat;
       const std::string subject = text.substr(dialogs::CharToByteOffset(text, from));
       if (util::FindPattern(pattern, subject, match_case)) {
-        const int first = dialogs::ByteToCharOffset(subject, util::LastMatchStart() - 1);
-        const int past = dialogs::ByteToCharOffset(subject, util::LastMatchEnd());
-        dialogs::SelectAndReveal(memo, from + first, past - first);
+        const std::size_t match_start = util::LastMatchStart() - 1;
+        const int first = dialogs::ByteToCharOffset(subject, match_start);
+        const int matched = dialogs::CharCount(subject.substr(
+            match_start, static_cast<std::size_t>(util::LastMatchEnd()) - match_start));
+        dialogs::SelectAndReveal(memo, from + first, matched);
         found = true;
       }
     } else {

@@ -62,7 +62,13 @@ class FindDialog : public Gtk::Dialog {
   void WholeWordToggled();
   void FindTextChanged();
   void SetExpanded(bool expanded);
+  // The memo's whole text, read again only after it changed: reading a large text out of the
+  // widget costs more than searching it.
+  const std::string& MemoText(Gtk::TextView& memo);
 
+  Glib::RefPtr<Gtk::TextBuffer> searched_buffer_;  // whose text searched_text_ holds
+  std::string searched_text_;
+  sigc::connection searched_buffer_changed_;
   std::vector<std::string> history_;
   bool expanded_ = true;
   Gtk::Box layout_{Gtk::ORIENTATION_VERTICAL};

@@ -8,6 +8,7 @@
 #include "host/engine_barrier.h"
 #include "util/typed_address.h"
 #include "util/paths.h"
+#include "util/phase_trace.h"
 #include "util/settings.h"
 
 namespace host {
@@ -38,6 +39,7 @@ WebKitWebView* NewView(WebKitWebView* related) {
                               : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                                         ProgramWebContext(), nullptr));
   auto* view = WEBKIT_WEB_VIEW(g_object_ref_sink(widget));
+  util::TracePhase("view created");
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   return view;
@@ -150,6 +152,7 @@ void WebKitBrowser::Navigate(const std::string& text) {
     throw std::runtime_error("Cannot open the address " + text);
   }
   webkit_web_view_load_uri(View(), address.c_str());
+  util::TracePhase("load asked for");
 }
 
 void WebKitBrowser::GoBack() {
@@ -277,6 +280,9 @@ void WebKitBrowser::OnProgress(GObject* view, GParamSpec*, gpointer self) {
 
 void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   WebKitBrowser& browser = Self(self);
+  static const char* const kLoadPhases[] = {"load started", "load redirected", "load committed",
+                                            "load finished"};
+  util::TracePhase(kLoadPhases[event]);
   if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
   CallFromEngine("load-changed", [&] {
     browser.signal_document_complete().emit(browser, browser.LocationURL());

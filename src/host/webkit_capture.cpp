@@ -18,6 +18,7 @@
 
 #include "host/webkit_browser.h"
 #include "host/webkit_wait.h"
+#include "util/phase_trace.h"
 
 namespace host {
 
@@ -125,6 +126,19 @@ struct Target {
     }
   }
 };
+
+// Whether the picture is plain 32-bit pixels, one per page pixel, that hold the whole region.
+bool Covers(cairo_surface_t* surface, int left, int top, int width, int height) {
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+    return false;
+  }
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  return sx == 1 && sy == 1 && left >= 0 && top >= 0 &&
+         long{left} + width <= cairo_image_surface_get_width(surface) &&
+         long{top} + height <= cairo_image_surface_get_height(surface);
+}
 
 // Numbers the page answers, separated by ",".
 std::vector<long> Numbers(WebKitBrowser& browser, const std::string& script) {
@@ -263,10 +277,25 @@ bool WebKitBrowser::DrawPageInBands(int left, int top, int width, int height,
   if (!measured || (page[0] <= kMaxSurfaceSide && page[1] <= kMaxSurfaceSide &&
                     page[0] * page[1] <= kMaxWholePicturePixels)) {
     whole = Snapshot(view_, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT);
+    util::TracePhase("capture: whole page taken");
   }
   if (!whole && !measured) return false;
 
   const int rows_per_band = BandRows(width);
+  if (whole && Covers(whole.get(), left, top, width, height)) {
+    // The picture holds the whole region as it is: its rows go to the sink without a copy.
+    cairo_surface_flush(whole.get());
+    const unsigned char* data = cairo_image_surface_get_data(whole.get());
+    const int whole_stride = cairo_image_surface_get_stride(whole.get());
+    bool drawn = true;
+    for (int y = 0; y < height && drawn; y += rows_per_band) {
+      const auto* first = reinterpret_cast<const std::uint32_t*>(
+          data + static_cast<std::ptrdiff_t>(top + y) * whole_stride +
+          static_cast<std::ptrdiff_t>(left) * 4);
+      drawn = sink(first, whole_stride, std::min(rows_per_band, height - y));
+    }
+    return drawn;
+  }
   const int stride = width * 4;
   std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * rows_per_band);
   bool drawn = true;

@@ -74,3 +74,28 @@ bool ParseScrollSize(const std::string& answer, int& width, int& height) {
 }
 
 }  // namespace tools
+
+namespace tools {
+
+std::optional<UnattendedRequest> ReadUnattendedRequest(const std::string& start) {
+  const bool snapshot = !start.empty() && start[0] == '{';
+  const bool print = !start.empty() && start[0] == '[';
+  if (!snapshot && !print) return std::nullopt;
+  UnattendedRequest request;
+  request.snapshot = snapshot;
+  request.fields = util::ReplaceSubstring(start.substr(1), snapshot ? "}" : "]", "", true);
+  if (snapshot) {
+    request.picture = ParseSnapshotRequest(request.fields);
+  } else {
+    request.print = ParsePrintRequest(request.fields);
+  }
+  const std::string& address = request.Address();
+  const bool script_address = util::StartsWithNoCase(util::Trim(address), "javascript:");
+  request.problem = address.empty()                          ? "No address was given"
+                    : snapshot && request.picture.file.empty() ? "No file was given for the image"
+                    : script_address ? "A javascript: address loads no page"
+                                     : "";
+  return request;
+}
+
+}  // namespace tools

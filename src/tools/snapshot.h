@@ -2,6 +2,7 @@
 // snapshot and print requests, and the scripts that measure and style the page for a picture.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tools {
@@ -47,5 +48,23 @@ std::string PageScrollSizeScript();
 std::string BodyStyleScript(bool after);
 // Reads "width,height"; false when the answer is not two integers.
 bool ParseScrollSize(const std::string& answer, int& width, int& height);
+
+}  // namespace tools
+
+namespace tools {
+
+// A start address that asks for an unattended run: "{fields}" takes a snapshot, "[fields]"
+// prints. The fields are the text without its opening bracket and without any closing one.
+struct UnattendedRequest {
+  bool snapshot = false;  // else a print request
+  std::string fields;
+  SnapshotRequest picture;  // for a snapshot
+  PrintRequest print;       // for a print
+  // Why the request can never be carried out; empty when it can.
+  std::string problem;
+  const std::string& Address() const { return snapshot ? picture.address : print.address; }
+};
+// Nothing when the start address is not an unattended request.
+std::optional<UnattendedRequest> ReadUnattendedRequest(const std::string& start);
 
 }  // namespace tools

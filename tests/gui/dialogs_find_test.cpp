@@ -54,6 +54,36 @@ TEST_F(FindDialogTest, SearchingDownAgainFindsTheNextOccurrenceAndANewTextStarts
   EXPECT_TRUE(presenter.questions.empty());
 }
 
+TEST_F(FindDialogTest, AnEditedTextIsSearchedAsItIsNow) {
+  // The text is read once and kept between searches: every kind of change must be seen.
+  dialogs::ReplaceEditText(memo, "one abc two");
+  Caret(0);
+  ASSERT_TRUE(Find("abc"));
+  EXPECT_EQ(Selection(), std::make_pair(4, 3));
+  memo.get_buffer()->insert(memo.get_buffer()->begin(), "\xC3\xA9\xC3\xA9");
+  Caret(0);
+  ASSERT_TRUE(Find("abc"));
+  EXPECT_EQ(Selection(), std::make_pair(6, 3));
+  Gtk::TextIter from = memo.get_buffer()->begin();
+  from.forward_chars(6);
+  Gtk::TextIter to = from;
+  to.forward_chars(3);
+  memo.get_buffer()->erase(from, to);
+  Caret(0);
+  EXPECT_FALSE(Find("abc"));  // gone: asks whether to start again, and the answer is no
+  dialogs::ReplaceEditText(memo, "x abc");
+  Caret(0);
+  ASSERT_TRUE(Find("abc"));
+  EXPECT_EQ(Selection(), std::make_pair(2, 3));
+  // Another text view's text is searched, not the one read before.
+  Gtk::TextView other;
+  dialogs::ReplaceEditText(other, "xx abc");
+  ASSERT_TRUE(find.FindNext(other));
+  Gtk::TextIter start, end;
+  other.get_buffer()->get_selection_bounds(start, end);
+  EXPECT_EQ(start.get_offset(), 3);
+}
+
 TEST_F(FindDialogTest, PositionsCountCharactersNotBytes) {
   dialogs::ReplaceEditText(memo, "\xC3\xA9\xE2\x82\xAC\r\nna\xC3\xAFve abc");
   Caret(0);

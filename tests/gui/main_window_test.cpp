@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, AnUnattendedRunStartsOnceWhenIdleAndIsLaidOutButNeverMapp
   form->get_size(width, height);
   EXPECT_EQ(form->Ui().Pages.get_allocated_width(), width);
   EXPECT_GT(form->TabAt(1).Page().get_allocated_height(), height / 2);
-  form->Clock().UnattendedDeadline.Stop();
+  form->Unattended().Deadline().Stop();
 }
 
 TEST_F(MainWindowTest, CommandLineGivesTheStartAddress) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/page_capture.h"
 #include "support/gui_fixture.h"
 #include "support/recording_launcher.h"
 #include "support/wait_until.h"
@@ -40,30 +41,30 @@ TEST_F(MainWindowTest, AnEmptyAreaTakesTheWholePageAndASemicolonIsReadAsAComma) 
   form.ReadPageScrollSize();
 
   form.SnapshotToFile(dir / "shot.png");
-  EXPECT_EQ(form.SnapshotWidth(), 1000);
-  EXPECT_EQ(form.SnapshotHeight(), 3000);
-  EXPECT_EQ(form.SnapshotLeft(), 0);
-  EXPECT_EQ(form.SnapshotTop(), 0);
+  EXPECT_EQ(form.SnapshotArea().width, 1000);
+  EXPECT_EQ(form.SnapshotArea().height, 3000);
+  EXPECT_EQ(form.SnapshotArea().left, 0);
+  EXPECT_EQ(form.SnapshotArea().top, 0);
 
   form.SnapshotToFile(dir / "shot.png");
-  EXPECT_EQ(form.SnapshotWidth(), 800);
-  EXPECT_EQ(form.SnapshotHeight(), 600);
+  EXPECT_EQ(form.SnapshotArea().width, 800);
+  EXPECT_EQ(form.SnapshotArea().height, 600);
   EXPECT_EQ(form.LastSnapshotArea(), " 800,600 ");
   EXPECT_EQ(offered, (std::vector<std::string>{"", ""}));
-  EXPECT_EQ(form.SnapshotFile(), "");  // nothing pending afterwards
+  // The tool's picture is no unattended run's: a page completing afterwards takes none.
+  form.Unattended().PageCompleted();
+  EXPECT_FALSE(form.Unattended().SnapshotTimer().Enabled());
   // Each picture is shown with the desktop's viewer for its kind (here none is registered).
   const std::string opened = "open:" + (dir / "shot.png");
   EXPECT_EQ(launcher.actions, (std::vector<std::string>{opened, opened}));
 }
 
 TEST_F(MainWindowTest, TheSnapshotStylesTheBodyDrawsAtTheAreaAndPutsThePageBack) {
-  app::MainWindow& form = Start();
+  Start();
   AnswerAsPage(browsers[1]);
-  form.SetSnapshotFile(dir / "area.png");
-  form.ApplySnapshotArea("40, 30, 5, 7");
   browsers[1].calls.clear();
   std::string error;
-  ASSERT_TRUE(form.TakeSnapshot(&error)) << error;
+  ASSERT_TRUE(app::CapturePage(browsers[1], {40, 30, 5, 7}, dir / "area.png", &error)) << error;
 
   const std::vector<std::string> expected{
       "SetLayoutSize 40x30", "RunScript " + tools::BodyStyleScript(false), "DrawPage 5,7,40,30",
@@ -75,10 +76,9 @@ TEST_F(MainWindowTest, TheSnapshotStylesTheBodyDrawsAtTheAreaAndPutsThePageBack)
 
 TEST_F(MainWindowTest, AnEmptyAreaIsNotSavedAndSaysWhy) {
   app::MainWindow& form = Start();
-  form.SetSnapshotFile(dir / "none.png");
   form.ApplySnapshotArea("0, 600");
   std::string error;
-  EXPECT_FALSE(form.TakeSnapshot(&error));
+  EXPECT_FALSE(app::CapturePage(browsers[1], form.SnapshotArea(), dir / "none.png", &error));
   EXPECT_NE(error.find("empty"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
 }
@@ -105,8 +105,8 @@ TEST_F(MainWindowTest, AnUnattendedSnapshotWaitsForTheLoadWithoutBlockingAndNeve
   app::MainWindow& form = Start({"{http://page.test/;0;0;;;" + picture + ";0}"});
   AnswerAsPage(browsers[1]);
   browsers[1].busy = true;
-  form.OnSnapshotDue();  // returns at once: the page still loads
-  EXPECT_TRUE(form.Clock().SnapshotTimer.Enabled());
+  form.Unattended().OnSnapshotDue();  // returns at once: the page still loads
+  EXPECT_TRUE(form.Unattended().SnapshotTimer().Enabled());
   EXPECT_FALSE(std::filesystem::exists(picture));
   browsers[1].busy = false;
   ASSERT_TRUE(testsupport::WaitUntil([&] { return !form.get_visible(); }, 5000));
@@ -116,8 +116,8 @@ TEST_F(MainWindowTest, AnUnattendedSnapshotWaitsForTheLoadWithoutBlockingAndNeve
   // Once the window has closed, a late timer starts nothing.
   std::filesystem::remove(picture);
   browsers[1].calls.clear();
-  form.OnSnapshotDue();
-  form.FinishUnattendedRun();
+  form.Unattended().OnSnapshotDue();
+  form.Unattended().Finish();
   EXPECT_FALSE(std::filesystem::exists(picture));
   EXPECT_TRUE(browsers[1].calls.empty());
 }
@@ -151,16 +151,16 @@ TEST(SnapshotRequest, FieldsAreTrimmedAndMissingOrNonIntegerFieldsTakeTheirDefau
 
 TEST_F(MainWindowTest, ASnapshotRequestSizesTheFirstBrowserAndWatchesForFailedLoads) {
   app::MainWindow& form = Start({"{" + (dir / "p.html") + ";640;480;;;" + (dir / "p.png") + ";0}"});
-  EXPECT_EQ(form.SnapshotWidth(), 640);
-  EXPECT_EQ(form.SnapshotHeight(), 480);
-  EXPECT_EQ(form.SnapshotFile(), dir / "p.png");
-  EXPECT_TRUE(form.SnapshotWhenLoaded());
-  EXPECT_TRUE(form.Clock().UnattendedDeadline.Enabled());
+  EXPECT_EQ(form.Unattended().Area().width, 640);
+  EXPECT_EQ(form.Unattended().Area().height, 480);
+  EXPECT_EQ(form.Unattended().File(), dir / "p.png");
+  EXPECT_TRUE(form.Unattended().WhenLoaded());
+  EXPECT_TRUE(form.Unattended().Deadline().Enabled());
   const auto& calls = browsers[1].calls;
   EXPECT_NE(std::find(calls.begin(), calls.end(), "WatchLoadErrors"), calls.end());
   EXPECT_NE(std::find(calls.begin(), calls.end(), "SetLayoutSize 640x480"), calls.end());
   EXPECT_EQ(browsers[1].Navigations(), (std::vector<std::string>{dir / "p.html"}));
-  form.Clock().UnattendedDeadline.Stop();
+  form.Unattended().Deadline().Stop();
 }
 
 TEST(PageSource, LocalAddressesBecomeOneDecodedPathArgument) {
