@@ -150,6 +150,7 @@ KeyRoute MainWindow::RouteWindowEvent(GdkEvent* event) {
   KeyEventInfo info;
   info.text_display_visible = text_display_ && text_display_->get_visible();
   info.prompt_visible = prompt_ && prompt_->get_visible();
+  info.script_dialog_open = current_ && CurrentBrowser()->ScriptDialogOpen();
   info.key_down = event->type == GDK_KEY_PRESS;
   info.wheel = event->type == GDK_SCROLL;
   info.key = info.key_down ? KeyFromKeyval(event->key.keyval) : tools::Key::Other;
