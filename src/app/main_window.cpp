@@ -123,22 +123,11 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
     BeginClose();
     return true;
   });
-  signal_key_press_event().connect(
-      [this](GdkEventKey* event) {
-        const auto state = static_cast<GdkModifierType>(event->state);
-        if (RunShortcut(event->keyval, state)) return true;
-        if (RunFocusedButtonMenu(event->keyval, state)) return true;
-        return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
-      },
-      false);
-  // The wheel over the top bar reaches the window, which passes it to the page while a button
-  // has the focus.
-  add_events(Gdk::SCROLL_MASK);
-  signal_scroll_event().connect(
-      [this](GdkEventScroll* event) {
-        return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
-      },
-      false);
+  keys_.Connect([this](GdkEventKey* event) {
+    const auto state = static_cast<GdkModifierType>(event->state);
+    return RunShortcut(event->keyval, state) || RunFocusedButtonMenu(event->keyval, state);
+  });
+  keys_.signal_strings_wanted().connect([this] { timers_.StringsTimer.Start(); });
   ui_.Pages.signal_size_allocate().connect([this](Gtk::Allocation&) { FitPickListToPage(); });
 
   timers_.BusyIndicatorTimer.SetInterval(500);

@@ -24,6 +24,7 @@
 
 #include "app/animation.h"
 #include "app/downloads.h"
+#include "app/key_router.h"
 #include "app/key_filter.h"
 #include "app/read_aloud.h"
 #include "app/session_keeper.h"
@@ -216,7 +217,8 @@ class MainWindow : public Gtk::Window {
   void RestoreCurrentAddress();
   const std::vector<std::string>& AddressList() const { return address_list_; }
   void SetAddressList(std::vector<std::string> items);
-  KeyRoute RouteWindowEvent(GdkEvent* event);
+  // The window's key rerouting (a key or the wheel to the page, F9 to the strings tool).
+  KeyRouter& Keys() { return keys_; }
 
   // --- Tab events -----------------------------------------------------------------------------
   // Takes a page's address (title "") or title into its tab, the address box and the captions.
@@ -264,10 +266,6 @@ class MainWindow : public Gtk::Window {
   void ShowFavourites();
   void AddFavourite();
   void MakeDefaultBrowser();
-
-  // Where a synthesised key press (Home, End) or a rerouted event is delivered.
-  void DeliverToPage(GdkEvent* event);
-  void SendKeyToFocus(unsigned keyval);
 
   // --- The auxiliary dialogs: made once by the program entry (or a test), live for the run ---
   // Hands the dialogs to the window; while the prompt or the text display is on screen, keys
@@ -318,8 +316,8 @@ class MainWindow : public Gtk::Window {
   void NameControls();
   // Shift+F10 or the Menu key on a focused toolbar button runs its right-click action.
   bool RunFocusedButtonMenu(unsigned keyval, GdkModifierType state);
-  bool ButtonFocused();
-  bool TextFieldFocused();
+  // What the key rerouting tells apart: the address box, the pick list, the toolbar's buttons.
+  KeyRouter::Controls RoutedControls();
   void SaveAddressList();
   // The laid-out page is ready (or failed): into the preview window, and the file goes.
   void ShowPreviewDocument(host::BrowserControl& browser, const std::string& file,
@@ -394,6 +392,7 @@ class MainWindow : public Gtk::Window {
   std::unique_ptr<dialogs::PrintPreviewWindow> print_preview_;  // made on first use
   host::BrowserControl* previewed_browser_ = nullptr;
   Downloads downloads_{*this, [this](const std::string& text) { ShowStatus(text); }};
+  KeyRouter keys_{*this, RoutedControls(), [this] { return CurrentBrowser(); }};
 };
 
 }  // namespace app

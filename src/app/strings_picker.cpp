@@ -124,6 +124,7 @@ void MainWindow::SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayW
   prompt_ = prompt;
   text_display_ = display;
   find_ = find;
+  keys_.SetDialogs(prompt, display);
 }
 
 void MainWindow::ConnectStringsTool() {
