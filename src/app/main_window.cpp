@@ -20,6 +20,8 @@
 #include "tools/session.h"
 #include "app/window_geometry.h"
 #include "dialogs/print_preview.h"
+#include "dialogs/prompt_dialog.h"
+#include "dialogs/text_display.h"
 #include "util/file_checks.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -134,7 +136,10 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   timers_.BusyIndicatorTimer.OnTimer = [this] { UpdateBusyIndicator(); };
   timers_.BusyIndicatorTimer.Start();
   timers_.StringsTimer.SetInterval(70);
-  timers_.StringsTimer.OnTimer = [this] { RunStringsPickList(); };
+  timers_.StringsTimer.OnTimer = [this] {
+    timers_.StringsTimer.Stop();
+    strings_.Run();
+  };
   timers_.SnapshotTimer.SetInterval(5000);
   timers_.SnapshotTimer.OnTimer = [this] { OnSnapshotDue(); };
   timers_.PrintTimer.SetInterval(5000);
@@ -155,7 +160,6 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
         sigc::track_obj([this] { TabAt(1).Browser().Prepare(); }, *this));
   }
 
-  ConnectStringsTool();
   ConnectLookupButtons();
   ConnectPageTools();
   NameControls();
@@ -488,14 +492,13 @@ void MainWindow::SetAddressList(std::vector<std::string> items) {
   for (const auto& item : address_list_) ui_.AddressBox.append(item);
 }
 
-void MainWindow::CreateStringsFile(const std::string& start) {
-  // The owner's full name from the password database ("Unknown" when it has none).
-  const std::string real_name = g_get_real_name();
-  const std::string owner = real_name == "Unknown" ? "" : real_name;
-  const std::string organisation = util::GetEnvValue("ORGANIZATION");
-  util::WriteTextFile(strings_file_, owner.empty() && organisation.empty()
-                                       ? start
-                                       : owner + "\r\n" + organisation);
+void MainWindow::SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayWindow* display,
+                            dialogs::FindDialog* find) {
+  prompt_ = prompt;
+  text_display_ = display;
+  find_ = find;
+  keys_.SetDialogs(prompt, display);
+  strings_.SetEditor(display);
 }
 
 std::string MainWindow::StartAddressFromCommandLine(const std::string& session_text) const {
@@ -547,7 +550,7 @@ void MainWindow::RunStartup() {
 
   const std::string program = util::ProgramPath();
   site_lists_.SetFiles(util::ChangeFileExt(program, ".html"), util::ProgramFolder() + "KXFAVBRO.html");
-  strings_file_ = util::ChangeFileExt(program, ".txt");
+  strings_.SetFile(util::ChangeFileExt(program, ".txt"));
   address_list_file_ = util::ChangeFileExt(program, ".qwd");
   host::SetScriptFreeFiles({HistoryFile(), FavouritesFile()});
 
@@ -559,8 +562,8 @@ void MainWindow::RunStartup() {
   // address rather than the previous page's title.
   CurrentBrowser()->WatchLoadErrors();
   if (!tools::IsUnattendedRequest(start)) read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
-  if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(strings_file_)) {
-    CreateStringsFile(start);
+  if (!ReadUnattendedRequest(start) && !util::FileExistsRetrying(strings_.File())) {
+    strings_.CreateFile(start);
   }
 
   int left = 0, top = 0;

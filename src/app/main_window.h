@@ -29,6 +29,7 @@
 #include "app/read_aloud.h"
 #include "app/session_keeper.h"
 #include "app/site_lists.h"
+#include "app/strings_tool.h"
 #include "app/tab.h"
 #include "app/tab_strip.h"
 #include "app/window_geometry.h"
@@ -106,8 +107,6 @@ class MainWindow : public Gtk::Window {
   bool SnapshotWhenLoaded() const { return snapshot_when_loaded_; }
   const std::string& LastSnapshotArea() const { return last_snapshot_area_; }
   int ExitStatus() const { return exit_status_; }  // 1 after an unattended run failed
-  const std::string& ChosenString() const { return chosen_string_; }
-  bool StringsBusy() const { return strings_busy_; }  // a pick-and-type run is in progress
   const std::string& LastPhrase() const { return last_phrase_; }
   FindBar* PageFindBar() const { return find_bar_; }  // made on first use
   host::SpeechVoice& Voice() { return read_aloud_.Voice(); }
@@ -146,8 +145,6 @@ class MainWindow : public Gtk::Window {
   bool ReadUnattendedRequest(std::string& start);
   // The program's icon, compiled into it.
   void SetWindowIcon();
-  // A new strings file: the user's full name and organisation, or the start address.
-  void CreateStringsFile(const std::string& start);
 
   // --- Shutdown (shutdown.cpp) ----------------------------------------------------------------
   // Any request to close the window: closes the current tab instead when that was asked, asks
@@ -273,14 +270,8 @@ class MainWindow : public Gtk::Window {
   void SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayWindow* display,
                   dialogs::FindDialog* find);
 
-  // --- Strings tool (strings_picker.cpp) ------------------------------------------------------
-  void ConnectStringsTool();  // the Strings button and the pick list's handlers
-  std::string LoadStrings();
-  void RunStringsPickList();
-  bool OnPickListKey(unsigned keyval);  // true when the key was swallowed
-  void TakePickedString();
-  void ClosePickList();
-  void EditStrings();
+  // The strings tool: the F9 pick list and the Strings button's editor.
+  StringsTool& Strings() { return strings_; }
 
   // --- Search and look-up (lookup.cpp) --------------------------------------------------------
   // The page's selection, or a phrase typed into the prompt when nothing is selected; "" when
@@ -365,7 +356,7 @@ class MainWindow : public Gtk::Window {
 
   std::string first_page_;
   SiteLists site_lists_;  // the history and the favourites
-  std::string strings_file_, address_list_file_;
+  std::string address_list_file_;
   SessionKeeper session_{timers_.SessionSaveTimer, [this] { return CurrentSessionState(); }};
   // The window's place and size as last read, for a session saved when the display is gone.
   tools::SessionBounds known_bounds_;
@@ -383,8 +374,6 @@ class MainWindow : public Gtk::Window {
   dialogs::PromptDialog* prompt_ = nullptr;
   dialogs::TextDisplayWindow* text_display_ = nullptr;
   dialogs::FindDialog* find_ = nullptr;
-  std::string chosen_string_;  // the string picked in the pick list
-  bool strings_busy_ = false;
   std::string last_phrase_;
   TextQuestion prompt_for_phrase_;
   FindBar* find_bar_ = nullptr;  // lives in the bottom bars
@@ -393,6 +382,7 @@ class MainWindow : public Gtk::Window {
   host::BrowserControl* previewed_browser_ = nullptr;
   Downloads downloads_{*this, [this](const std::string& text) { ShowStatus(text); }};
   KeyRouter keys_{*this, RoutedControls(), [this] { return CurrentBrowser(); }};
+  StringsTool strings_{{*this, ui_.StringsButton, ui_.PickListFrame, ui_.PickList}};
 };
 
 }  // namespace app

@@ -111,13 +111,13 @@ TEST_F(StringsTypingTest, EnterTypesTheFirstStringIntoTheFocusedInputAndEscOnlyC
            Script(form, "clicks") == "1";
   })) << Script(form, "document.getElementById('field').value") << " / "
       << Script(form, "clicks");
-  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !form.Strings().Busy(); }));
 
   PointAtPage(form);
   PressWhenListShows(form, GDK_KEY_Escape);
   ASSERT_TRUE(PressF9(form));
   EXPECT_TRUE(WaitUntil([&] { return Script(form, "clicks") == "2"; })) << Script(form, "clicks");
-  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !form.Strings().Busy(); }));
   EXPECT_EQ(Script(form, "document.getElementById('field').value"), first);
 }
 
