@@ -160,7 +160,12 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
         sigc::track_obj([this] { TabAt(1).Browser().Prepare(); }, *this));
   }
 
-  ConnectLookupButtons();
+  lookup_.ConnectButtons({ui_.SearchButton, ui_.DictionaryButton, ui_.OpenFileButton},
+                         [this](Gtk::Button& button, std::function<void()> action) {
+                           OnRightClick(button, std::move(action));
+                         });
+  ui_.ReadAloudButton.signal_clicked().connect([this] { ReadAloud(); });
+  OnRightClick(ui_.ReadAloudButton, [this] { NextVoice(); });
   ConnectPageTools();
   NameControls();
 }
@@ -499,6 +504,7 @@ void MainWindow::SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayW
   find_ = find;
   keys_.SetDialogs(prompt, display);
   strings_.SetEditor(display);
+  lookup_.SetPrompt(prompt);
 }
 
 std::string MainWindow::StartAddressFromCommandLine(const std::string& session_text) const {

@@ -25,6 +25,7 @@
 #include "app/animation.h"
 #include "app/downloads.h"
 #include "app/key_router.h"
+#include "app/lookup.h"
 #include "app/key_filter.h"
 #include "app/read_aloud.h"
 #include "app/session_keeper.h"
@@ -107,8 +108,6 @@ class MainWindow : public Gtk::Window {
   bool SnapshotWhenLoaded() const { return snapshot_when_loaded_; }
   const std::string& LastSnapshotArea() const { return last_snapshot_area_; }
   int ExitStatus() const { return exit_status_; }  // 1 after an unattended run failed
-  const std::string& LastPhrase() const { return last_phrase_; }
-  FindBar* PageFindBar() const { return find_bar_; }  // made on first use
   host::SpeechVoice& Voice() { return read_aloud_.Voice(); }
   const std::vector<host::VoiceInfo>& Voices() const { return read_aloud_.Voices(); }
   int VoiceIndex() const { return read_aloud_.VoiceIndex(); }
@@ -118,7 +117,6 @@ class MainWindow : public Gtk::Window {
   // value in and out, true when confirmed.
   using TextQuestion = std::function<bool(const std::string&, const std::string&, std::string&)>;
   void SetAreaPrompt(TextQuestion ask) { prompt_for_area_ = std::move(ask); }
-  void SetPhrasePrompt(TextQuestion ask) { prompt_for_phrase_ = std::move(ask); }
   // Where to save a download offered under this name; "" cancels it.
   void SetDownloadChooser(Downloads::Chooser choose) { downloads_.SetChooser(std::move(choose)); }
   // A user name and password for a server; nothing cancels.
@@ -273,17 +271,8 @@ class MainWindow : public Gtk::Window {
   // The strings tool: the F9 pick list and the Strings button's editor.
   StringsTool& Strings() { return strings_; }
 
-  // --- Search and look-up (lookup.cpp) --------------------------------------------------------
-  // The page's selection, or a phrase typed into the prompt when nothing is selected; "" when
-  // the prompt was cancelled. The clipboard's text is kept across the copy.
-  std::string GetPhrase(const std::string& action);
-  void WebSearch();
-  void OpenFindBar();
-  void LookUpInDictionary();
-  void Translate();
-  void LaunchSelection();
-  // Connects the look-up and read-aloud buttons.
-  void ConnectLookupButtons();
+  // Search and look-up of the selection or a typed phrase, and the find bar.
+  LookUpTool& LookUp() { return lookup_; }
 
   // --- Read aloud (read_aloud.cpp) ------------------------------------------------------------
   void ReadAloud();
@@ -374,15 +363,14 @@ class MainWindow : public Gtk::Window {
   dialogs::PromptDialog* prompt_ = nullptr;
   dialogs::TextDisplayWindow* text_display_ = nullptr;
   dialogs::FindDialog* find_ = nullptr;
-  std::string last_phrase_;
-  TextQuestion prompt_for_phrase_;
-  FindBar* find_bar_ = nullptr;  // lives in the bottom bars
   ReadAloudTool read_aloud_;
   std::unique_ptr<dialogs::PrintPreviewWindow> print_preview_;  // made on first use
   host::BrowserControl* previewed_browser_ = nullptr;
   Downloads downloads_{*this, [this](const std::string& text) { ShowStatus(text); }};
   KeyRouter keys_{*this, RoutedControls(), [this] { return CurrentBrowser(); }};
   StringsTool strings_{{*this, ui_.StringsButton, ui_.PickListFrame, ui_.PickList}};
+  LookUpTool lookup_{{*this, ui_.BottomBars, [this] { return CurrentBrowser(); },
+                      [this](const std::string& address) { OpenInNewTab(address); }}};
 };
 
 }  // namespace app
