@@ -62,7 +62,8 @@ std::string LookUpTool::GetPhrase(const std::string& action) {
                          : prompt_   ? prompt_->PromptForText(action, prompt, value)
                                      : dialogs::PromptDialog::PlainInputBox(&parts_.window, action,
                                                                             prompt, value);
-  if (!confirmed) return "";
+  // The window may have begun to close while the prompt was up.
+  if (!confirmed || (parts_.closing && parts_.closing())) return "";
   last_phrase_ = value;
   return last_phrase_;
 }

@@ -27,6 +27,7 @@ class LookUpTool {
     Gtk::Box& bottom_bars;  // where the find bar goes, made on first use
     std::function<host::BrowserControl*()> current;         // the current tab's browser
     std::function<void(const std::string&)> open_in_new_tab;  // an address in a new tab
+    std::function<bool()> closing;  // the window has begun to close: nothing more is started
   };
   explicit LookUpTool(Parts parts);
 

@@ -370,7 +370,8 @@ class MainWindow : public Gtk::Window {
   KeyRouter keys_{*this, RoutedControls(), [this] { return CurrentBrowser(); }};
   StringsTool strings_{{*this, ui_.StringsButton, ui_.PickListFrame, ui_.PickList}};
   LookUpTool lookup_{{*this, ui_.BottomBars, [this] { return CurrentBrowser(); },
-                      [this](const std::string& address) { OpenInNewTab(address); }}};
+                      [this](const std::string& address) { OpenInNewTab(address); },
+                      [this] { return closing_; }}};
 };
 
 }  // namespace app

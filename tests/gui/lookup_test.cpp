@@ -165,6 +165,29 @@ TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeep
   EXPECT_TRUE(launcher.actions.empty());
 }
 
+TEST_F(LookupTest, AWindowThatBeganToCloseWhileThePromptWasUpOpensAndLaunchesNothing) {
+  app::MainWindow& window = Start();
+  std::string typed;
+  window.LookUp().SetPhrasePrompt([&](const std::string&, const std::string&, std::string& value) {
+    window.BeginClose();
+    value = typed;
+    return true;
+  });
+  const std::pair<std::string, std::function<void()>> cases[] = {
+      {"mytool notes.txt", [&] { window.LookUp().LaunchSelection(); }},
+      {"typed words", [&] { window.LookUp().WebSearch(); }},
+  };
+  for (const auto& [text, action] : cases) {
+    SCOPED_TRACE(text);
+    typed = text;
+    FakeBrowser* before = &Current();
+    action();
+    EXPECT_TRUE(window.Closing());
+    EXPECT_EQ(NewTabAddress(before), "");
+    EXPECT_TRUE(launcher.actions.empty());
+  }
+}
+
 // Answers the input prompt once it is on screen: records what it offers, then confirms with
 // the given text or cancels.
 void AnswerPromptWhenShown(dialogs::PromptDialog& prompt, std::vector<std::string>& offered,
