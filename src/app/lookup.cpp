@@ -1,11 +1,11 @@
-// MainWindow: search and look-up of the selected text or a typed phrase, and the find bar.
+#include "app/lookup.h"
+
 #include <gtk/gtk.h>
 #include <gtkmm/clipboard.h>
 
 #include <optional>
 
 #include "app/find_bar.h"
-#include "app/main_window.h"
 #include "dialogs/prompt_dialog.h"
 #include "tools/lookup_addresses.h"
 #include "util/launch.h"
@@ -27,12 +27,24 @@ std::optional<std::string> ReadClipboardText() {
 
 }  // namespace
 
-std::string MainWindow::GetPhrase(const std::string& action) {
+LookUpTool::LookUpTool(Parts parts) : parts_(std::move(parts)) {}
+
+void LookUpTool::ConnectButtons(
+    Buttons buttons, const std::function<void(Gtk::Button&, std::function<void()>)>& right_click) {
+  buttons.search.signal_clicked().connect([this] { WebSearch(); });
+  right_click(buttons.search, [this] { OpenFindBar(); });
+  buttons.dictionary.signal_clicked().connect([this] { LookUpInDictionary(); });
+  right_click(buttons.dictionary, [this] { Translate(); });
+  right_click(buttons.open_file, [this] { LaunchSelection(); });
+}
+
+std::string LookUpTool::GetPhrase(const std::string& action) {
   const std::string previous = last_phrase_;
   const std::string saved = ReadClipboardText().value_or("");
   Glib::RefPtr<Gtk::Clipboard> clipboard = Gtk::Clipboard::get(GDK_SELECTION_CLIPBOARD);
   clipboard->set_text("");
-  if (CurrentBrowser() && CurrentBrowser()->CopySelection()) {
+  host::BrowserControl* browser = parts_.current();
+  if (browser && browser->CopySelection()) {
     // A copy whose text cannot be read leaves the last phrase as it was.
     if (std::optional<std::string> copied = ReadClipboardText()) {
       last_phrase_ = tools::PhraseFromCopiedText(*copied);
@@ -46,55 +58,47 @@ std::string MainWindow::GetPhrase(const std::string& action) {
   last_phrase_ = previous;
   std::string value = last_phrase_;
   const std::string prompt = tools::PhrasePromptFor(action);
-  const bool confirmed = prompt_for_phrase_ ? prompt_for_phrase_(action, prompt, value)
-                         : prompt_        ? prompt_->PromptForText(action, prompt, value)
-                                  : dialogs::PromptDialog::PlainInputBox(this, action, prompt, value);
-  if (!confirmed) return "";
+  const bool confirmed = ask_phrase_ ? ask_phrase_(action, prompt, value)
+                         : prompt_   ? prompt_->PromptForText(action, prompt, value)
+                                     : dialogs::PromptDialog::PlainInputBox(&parts_.window, action,
+                                                                            prompt, value);
+  // The window may have begun to close while the prompt was up.
+  if (!confirmed || (parts_.closing && parts_.closing())) return "";
   last_phrase_ = value;
   return last_phrase_;
 }
 
-void MainWindow::WebSearch() {
+void LookUpTool::WebSearch() {
   const std::string phrase = GetPhrase("Google Search");
   if (phrase.empty()) return;
-  OpenInNewTab(tools::WebSearchAddress(util::SearchBase(), phrase));
+  parts_.open_in_new_tab(tools::WebSearchAddress(util::SearchBase(), phrase));
 }
 
-void MainWindow::LookUpInDictionary() {
+void LookUpTool::LookUpInDictionary() {
   const std::string phrase = util::Trim(GetPhrase("Dictionary Search"));
   if (phrase.empty()) return;
-  OpenInNewTab(tools::DictionaryAddress(util::DictionaryBase(), phrase));
+  parts_.open_in_new_tab(tools::DictionaryAddress(util::DictionaryBase(), phrase));
 }
 
-void MainWindow::Translate() {
+void LookUpTool::Translate() {
   const std::string phrase = util::Trim(GetPhrase("Google Translate"));
   if (phrase.empty()) return;
-  OpenInNewTab(tools::TranslationAddress(util::TranslateBase(), phrase));
+  parts_.open_in_new_tab(tools::TranslationAddress(util::TranslateBase(), phrase));
 }
 
-void MainWindow::LaunchSelection() {
+void LookUpTool::LaunchSelection() {
   const std::string phrase = util::Trim(GetPhrase("Launch"));
   if (phrase.empty()) return;
   // A command or an existing file is started outside; what is left is an address.
-  if (!util::LaunchCommandOrFile(phrase)) OpenInNewTab(phrase);
+  if (!util::LaunchCommandOrFile(phrase)) parts_.open_in_new_tab(phrase);
 }
 
-void MainWindow::OpenFindBar() {
+void LookUpTool::OpenFindBar() {
   if (!find_bar_) {
-    find_bar_ = Gtk::make_managed<FindBar>(*this, [this] { return CurrentBrowser(); });
-    ui_.BottomBars.pack_start(*find_bar_, Gtk::PACK_SHRINK);
+    find_bar_ = Gtk::make_managed<FindBar>(parts_.window, parts_.current);
+    parts_.bottom_bars.pack_start(*find_bar_, Gtk::PACK_SHRINK);
   }
   find_bar_->Open();
-}
-
-void MainWindow::ConnectLookupButtons() {
-  ui_.SearchButton.signal_clicked().connect([this] { WebSearch(); });
-  OnRightClick(ui_.SearchButton, [this] { OpenFindBar(); });
-  ui_.DictionaryButton.signal_clicked().connect([this] { LookUpInDictionary(); });
-  OnRightClick(ui_.DictionaryButton, [this] { Translate(); });
-  OnRightClick(ui_.OpenFileButton, [this] { LaunchSelection(); });
-  ui_.ReadAloudButton.signal_clicked().connect([this] { ReadAloud(); });
-  OnRightClick(ui_.ReadAloudButton, [this] { NextVoice(); });
 }
 
 }  // namespace app

@@ -20,6 +20,8 @@
 #include "tools/session.h"
 #include "app/window_geometry.h"
 #include "dialogs/print_preview.h"
+#include "dialogs/prompt_dialog.h"
+#include "dialogs/text_display.h"
 #include "util/file_checks.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -125,29 +127,21 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
     BeginClose();
     return true;
   });
-  signal_key_press_event().connect(
-      [this](GdkEventKey* event) {
-        const auto state = static_cast<GdkModifierType>(event->state);
-        if (RunShortcut(event->keyval, state)) return true;
-        if (RunFocusedButtonMenu(event->keyval, state)) return true;
-        return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
-      },
-      false);
-  // The wheel over the top bar reaches the window, which passes it to the page while a button
-  // has the focus.
-  add_events(Gdk::SCROLL_MASK);
-  signal_scroll_event().connect(
-      [this](GdkEventScroll* event) {
-        return RouteWindowEvent(reinterpret_cast<GdkEvent*>(event)) != KeyRoute::Leave;
-      },
-      false);
+  keys_.Connect([this](GdkEventKey* event) {
+    const auto state = static_cast<GdkModifierType>(event->state);
+    return RunShortcut(event->keyval, state) || RunFocusedButtonMenu(event->keyval, state);
+  });
+  keys_.signal_strings_wanted().connect([this] { timers_.StringsTimer.Start(); });
   ui_.Pages.signal_size_allocate().connect([this](Gtk::Allocation&) { FitPickListToPage(); });
 
   timers_.BusyIndicatorTimer.SetInterval(500);
   timers_.BusyIndicatorTimer.OnTimer = [this] { UpdateBusyIndicator(); };
   timers_.BusyIndicatorTimer.Start();
   timers_.StringsTimer.SetInterval(70);
-  timers_.StringsTimer.OnTimer = [this] { RunStringsPickList(); };
+  timers_.StringsTimer.OnTimer = [this] {
+    timers_.StringsTimer.Stop();
+    strings_.Run();
+  };
   timers_.StartupTimer.SetInterval(200);
   timers_.StartupTimer.OnTimer = [this] { RunStartup(); };
   timers_.ScrollRestoreTimer.SetInterval(500);
@@ -164,8 +158,12 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
         sigc::track_obj([this] { TabAt(1).Browser().Prepare(); }, *this));
   }
 
-  ConnectStringsTool();
-  ConnectLookupButtons();
+  lookup_.ConnectButtons({ui_.SearchButton, ui_.DictionaryButton, ui_.OpenFileButton},
+                         [this](Gtk::Button& button, std::function<void()> action) {
+                           OnRightClick(button, std::move(action));
+                         });
+  ui_.ReadAloudButton.signal_clicked().connect([this] { ReadAloud(); });
+  OnRightClick(ui_.ReadAloudButton, [this] { NextVoice(); });
   ConnectPageTools();
   NameControls();
 }
@@ -497,14 +495,14 @@ void MainWindow::SetAddressList(std::vector<std::string> items) {
   for (const auto& item : address_list_) ui_.AddressBox.append(item);
 }
 
-void MainWindow::CreateStringsFile(const std::string& start) {
-  // The owner's full name from the password database ("Unknown" when it has none).
-  const std::string real_name = g_get_real_name();
-  const std::string owner = real_name == "Unknown" ? "" : real_name;
-  const std::string organisation = util::GetEnvValue("ORGANIZATION");
-  util::WriteTextFile(strings_file_, owner.empty() && organisation.empty()
-                                       ? start
-                                       : owner + "\r\n" + organisation);
+void MainWindow::SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayWindow* display,
+                            dialogs::FindDialog* find) {
+  prompt_ = prompt;
+  text_display_ = display;
+  find_ = find;
+  keys_.SetDialogs(prompt, display);
+  strings_.SetEditor(display);
+  lookup_.SetPrompt(prompt);
 }
 
 std::string MainWindow::StartAddressFromCommandLine(const std::string& session_text) const {
@@ -557,7 +555,7 @@ void MainWindow::RunStartup() {
 
   const std::string program = util::ProgramPath();
   site_lists_.SetFiles(util::ChangeFileExt(program, ".html"), util::ProgramFolder() + "KXFAVBRO.html");
-  strings_file_ = util::ChangeFileExt(program, ".txt");
+  strings_.SetFile(util::ChangeFileExt(program, ".txt"));
   address_list_file_ = util::ChangeFileExt(program, ".qwd");
   host::SetScriptFreeFiles({HistoryFile(), FavouritesFile()});
 
@@ -571,8 +569,8 @@ void MainWindow::RunStartup() {
   if (!tools::IsUnattendedRequest(start)) read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
   if (std::optional<std::string> request = unattended_.Begin(start)) {
     first_page_ = std::move(*request);
-  } else if (!util::FileExistsRetrying(strings_file_)) {
-    CreateStringsFile(start);
+  } else if (!util::FileExistsRetrying(strings_.File())) {
+    strings_.CreateFile(start);
   }
 
   int left = 0, top = 0;

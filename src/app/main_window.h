@@ -24,10 +24,13 @@
 
 #include "app/animation.h"
 #include "app/downloads.h"
+#include "app/key_router.h"
+#include "app/lookup.h"
 #include "app/key_filter.h"
 #include "app/read_aloud.h"
 #include "app/session_keeper.h"
 #include "app/site_lists.h"
+#include "app/strings_tool.h"
 #include "app/tab.h"
 #include "app/tab_strip.h"
 #include "app/unattended_run.h"
@@ -99,10 +102,6 @@ class MainWindow : public Gtk::Window {
   // The snapshot or print run of a "{…}" or "[…]" start address.
   UnattendedRun& Unattended() { return unattended_; }
   int ExitStatus() const { return unattended_.ExitStatus(); }  // 1 after an unattended run failed
-  const std::string& ChosenString() const { return chosen_string_; }
-  bool StringsBusy() const { return strings_busy_; }  // a pick-and-type run is in progress
-  const std::string& LastPhrase() const { return last_phrase_; }
-  FindBar* PageFindBar() const { return find_bar_; }  // made on first use
   host::SpeechVoice& Voice() { return read_aloud_.Voice(); }
   const std::vector<host::VoiceInfo>& Voices() const { return read_aloud_.Voices(); }
   int VoiceIndex() const { return read_aloud_.VoiceIndex(); }
@@ -112,7 +111,6 @@ class MainWindow : public Gtk::Window {
   // value in and out, true when confirmed.
   using TextQuestion = std::function<bool(const std::string&, const std::string&, std::string&)>;
   void SetAreaPrompt(TextQuestion ask) { prompt_for_area_ = std::move(ask); }
-  void SetPhrasePrompt(TextQuestion ask) { prompt_for_phrase_ = std::move(ask); }
   // Where to save a download offered under this name; "" cancels it.
   void SetDownloadChooser(Downloads::Chooser choose) { downloads_.SetChooser(std::move(choose)); }
   // A user name and password for a server; nothing cancels.
@@ -136,8 +134,6 @@ class MainWindow : public Gtk::Window {
   void FitPickListToPage();
   // The program's icon, compiled into it.
   void SetWindowIcon();
-  // A new strings file: the user's full name and organisation, or the start address.
-  void CreateStringsFile(const std::string& start);
 
   // --- Shutdown (shutdown.cpp) ----------------------------------------------------------------
   // Any request to close the window: closes the current tab instead when that was asked, asks
@@ -196,7 +192,8 @@ class MainWindow : public Gtk::Window {
   void RestoreCurrentAddress();
   const std::vector<std::string>& AddressList() const { return address_list_; }
   void SetAddressList(std::vector<std::string> items);
-  KeyRoute RouteWindowEvent(GdkEvent* event);
+  // The window's key rerouting (a key or the wheel to the page, F9 to the strings tool).
+  KeyRouter& Keys() { return keys_; }
 
   // --- Tab events -----------------------------------------------------------------------------
   // Takes a page's address (title "") or title into its tab, the address box and the captions.
@@ -245,36 +242,17 @@ class MainWindow : public Gtk::Window {
   void AddFavourite();
   void MakeDefaultBrowser();
 
-  // Where a synthesised key press (Home, End) or a rerouted event is delivered.
-  void DeliverToPage(GdkEvent* event);
-  void SendKeyToFocus(unsigned keyval);
-
   // --- The auxiliary dialogs: made once by the program entry (or a test), live for the run ---
   // Hands the dialogs to the window; while the prompt or the text display is on screen, keys
   // are not rerouted.
   void SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayWindow* display,
                   dialogs::FindDialog* find);
 
-  // --- Strings tool (strings_picker.cpp) ------------------------------------------------------
-  void ConnectStringsTool();  // the Strings button and the pick list's handlers
-  std::string LoadStrings();
-  void RunStringsPickList();
-  bool OnPickListKey(unsigned keyval);  // true when the key was swallowed
-  void TakePickedString();
-  void ClosePickList();
-  void EditStrings();
+  // The strings tool: the F9 pick list and the Strings button's editor.
+  StringsTool& Strings() { return strings_; }
 
-  // --- Search and look-up (lookup.cpp) --------------------------------------------------------
-  // The page's selection, or a phrase typed into the prompt when nothing is selected; "" when
-  // the prompt was cancelled. The clipboard's text is kept across the copy.
-  std::string GetPhrase(const std::string& action);
-  void WebSearch();
-  void OpenFindBar();
-  void LookUpInDictionary();
-  void Translate();
-  void LaunchSelection();
-  // Connects the look-up and read-aloud buttons.
-  void ConnectLookupButtons();
+  // Search and look-up of the selection or a typed phrase, and the find bar.
+  LookUpTool& LookUp() { return lookup_; }
 
   // --- Read aloud (read_aloud.cpp) ------------------------------------------------------------
   void ReadAloud();
@@ -298,8 +276,8 @@ class MainWindow : public Gtk::Window {
   void NameControls();
   // Shift+F10 or the Menu key on a focused toolbar button runs its right-click action.
   bool RunFocusedButtonMenu(unsigned keyval, GdkModifierType state);
-  bool ButtonFocused();
-  bool TextFieldFocused();
+  // What the key rerouting tells apart: the address box, the pick list, the toolbar's buttons.
+  KeyRouter::Controls RoutedControls();
   void SaveAddressList();
   // The laid-out page is ready (or failed): into the preview window, and the file goes.
   void ShowPreviewDocument(host::BrowserControl& browser, const std::string& file,
@@ -347,7 +325,7 @@ class MainWindow : public Gtk::Window {
 
   std::string first_page_;
   SiteLists site_lists_;  // the history and the favourites
-  std::string strings_file_, address_list_file_;
+  std::string address_list_file_;
   SessionKeeper session_{timers_.SessionSaveTimer, [this] { return CurrentSessionState(); }};
   // The window's place and size as last read, for a session saved when the display is gone.
   tools::SessionBounds known_bounds_;
@@ -363,15 +341,15 @@ class MainWindow : public Gtk::Window {
   dialogs::PromptDialog* prompt_ = nullptr;
   dialogs::TextDisplayWindow* text_display_ = nullptr;
   dialogs::FindDialog* find_ = nullptr;
-  std::string chosen_string_;  // the string picked in the pick list
-  bool strings_busy_ = false;
-  std::string last_phrase_;
-  TextQuestion prompt_for_phrase_;
-  FindBar* find_bar_ = nullptr;  // lives in the bottom bars
   ReadAloudTool read_aloud_;
   std::unique_ptr<dialogs::PrintPreviewWindow> print_preview_;  // made on first use
   host::BrowserControl* previewed_browser_ = nullptr;
   Downloads downloads_{*this, [this](const std::string& text) { ShowStatus(text); }};
+  KeyRouter keys_{*this, RoutedControls(), [this] { return CurrentBrowser(); }};
+  StringsTool strings_{{*this, ui_.StringsButton, ui_.PickListFrame, ui_.PickList}};
+  LookUpTool lookup_{{*this, ui_.BottomBars, [this] { return CurrentBrowser(); },
+                      [this](const std::string& address) { OpenInNewTab(address); },
+                      [this] { return closing_; }}};
 };
 
 }  // namespace app

@@ -1,35 +1,16 @@
-// MainWindow: the address box, the navigation buttons and the window-wide key filter.
+// MainWindow: the address box and the navigation buttons.
 #include <gtkmm/filechooserdialog.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "app/main_window.h"
-#include "app/synthetic_input.h"
-#include "dialogs/prompt_dialog.h"
-#include "dialogs/text_display.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/text.h"
 
 namespace app {
 namespace {
-
-// The deepest visible widget under a point given in root's coordinates.
-Gtk::Widget* WidgetAt(Gtk::Widget& root, int x, int y) {
-  auto* container = dynamic_cast<Gtk::Container*>(&root);
-  if (!container) return &root;
-  for (Gtk::Widget* child : container->get_children()) {
-    if (!child->get_visible() || !child->get_mapped()) continue;
-    int cx = 0, cy = 0;
-    if (!root.translate_coordinates(*child, x, y, cx, cy)) continue;
-    if (cx >= 0 && cy >= 0 && cx < child->get_allocated_width() &&
-        cy < child->get_allocated_height()) {
-      return WidgetAt(*child, cx, cy);
-    }
-  }
-  return &root;
-}
 
 struct SuffixRule {
   bool ctrl, alt, shift;
@@ -59,8 +40,8 @@ void MainWindow::GoToTypedAddress() {
 void MainWindow::GoBack() { CurrentBrowser()->GoBack(); }
 void MainWindow::GoForward() { CurrentBrowser()->GoForward(); }
 void MainWindow::GoHome() { CurrentBrowser()->GoHome(); }
-void MainWindow::ScrollPageToTop() { SendKeyToFocus(GDK_KEY_Home); }
-void MainWindow::ScrollPageToBottom() { SendKeyToFocus(GDK_KEY_End); }
+void MainWindow::ScrollPageToTop() { keys_.SendKeyToFocus(GDK_KEY_Home); }
+void MainWindow::ScrollPageToBottom() { keys_.SendKeyToFocus(GDK_KEY_End); }
 
 void MainWindow::GoToFirstPage() {
   ui_.AddressBox.get_entry()->set_text(first_page_);
@@ -128,72 +109,16 @@ bool MainWindow::OnAddressEnter(unsigned keyval, Gdk::ModifierType state) {
 
 void MainWindow::RestoreCurrentAddress() { ui_.AddressBox.get_entry()->set_text(CurrentBrowser()->LocationURL()); }
 
-bool MainWindow::ButtonFocused() {
-  const Gtk::Widget* focus = get_focus();
-  if (!focus) return false;
+KeyRouter::Controls MainWindow::RoutedControls() {
+  KeyRouter::Controls controls;
+  controls.address = ui_.AddressBox.get_entry();
+  controls.pick_list = &ui_.PickList;
   for (const Gtk::Button* button : {&ui_.GoButton, &ui_.BackButton, &ui_.ForwardButton, &ui_.HomeButton, &ui_.SearchButton, &ui_.CloseTabButton,
                                     &ui_.StopButton, &ui_.HistoryButton, &ui_.FavouritesButton, &ui_.AddFavouriteButton, &ui_.StringsButton, &ui_.PrintButton,
                                     &ui_.ReadAloudButton, &ui_.OpenFileButton, &ui_.DictionaryButton}) {
-    if (focus == button) return true;
+    controls.buttons.push_back(button);
   }
-  return false;
-}
-
-bool MainWindow::TextFieldFocused() {
-  const Gtk::Widget* focus = get_focus();
-  if (!focus) return false;
-  if (focus == ui_.AddressBox.get_entry() || focus == &ui_.PickList) return true;
-  return focus->is_ancestor(ui_.PickList);
-}
-
-KeyRoute MainWindow::RouteWindowEvent(GdkEvent* event) {
-  KeyEventInfo info;
-  info.text_display_visible = text_display_ && text_display_->get_visible();
-  info.prompt_visible = prompt_ && prompt_->get_visible();
-  info.key_down = event->type == GDK_KEY_PRESS;
-  info.wheel = event->type == GDK_SCROLL;
-  info.key = info.key_down ? KeyFromKeyval(event->key.keyval) : tools::Key::Other;
-  info.text_field_focused = TextFieldFocused();
-  info.button_focused = ButtonFocused();
-  info.address_text = ui_.AddressBox.get_entry()->get_text();
-  const KeyRoute route = RouteKey(info);
-  switch (route) {
-    case KeyRoute::Leave:
-      break;
-    case KeyRoute::StartStrings:
-      timers_.StringsTimer.Start();
-      break;
-    case KeyRoute::ForwardToPage:
-    case KeyRoute::ForwardAsCharacter:
-      DeliverToPage(event);
-      break;
-  }
-  return route;
-}
-
-void MainWindow::DeliverToPage(GdkEvent* event) {
-  Gtk::Widget& page = CurrentBrowser()->Widget();
-  Gtk::Widget* target = WidgetAt(page, 5, 5);
-  Glib::RefPtr<Gdk::Window> window = target->get_window();
-  if (!window) return;
-  GdkEvent* copy = gdk_event_copy(event);
-  g_object_unref(copy->any.window);
-  copy->any.window = GDK_WINDOW(g_object_ref(window->gobj()));
-  copy->any.send_event = TRUE;
-  if (copy->type == GDK_SCROLL) {
-    copy->scroll.x = 5;
-    copy->scroll.y = 5;
-  }
-  gtk_widget_event(target->gobj(), copy);
-  gdk_event_free(copy);
-}
-
-void MainWindow::SendKeyToFocus(unsigned keyval) {
-  Glib::RefPtr<Gdk::Window> window = get_window();
-  if (!window) return;
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    gtk_main_do_event(MakeKeyEvent(window->gobj(), type, keyval).get());
-  }
+  return controls;
 }
 
 }  // namespace app

@@ -91,7 +91,7 @@ void ReadAloudTool::NextVoice() {
 
 void MainWindow::ReadAloud() {
   if (!read_aloud_.ReadyToSpeak()) return;
-  const std::string phrase = GetPhrase("Say");
+  const std::string phrase = lookup_.GetPhrase("Say");
   if (!phrase.empty()) read_aloud_.Say(phrase);
 }
 

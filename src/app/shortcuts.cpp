@@ -99,7 +99,7 @@ bool MainWindow::RunShortcut(unsigned keyval, GdkModifierType state) {
       GoForward();
       return true;
     case Shortcut::FindInPage:
-      OpenFindBar();
+      lookup_.OpenFindBar();
       return true;
     case Shortcut::ZoomIn:
     case Shortcut::ZoomOut:

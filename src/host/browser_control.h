@@ -43,6 +43,9 @@ class BrowserControl {
   virtual std::string LocationURL() const = 0;
   // True keeps the page's own dialogs (script dialogs, permission prompts) quiet.
   virtual void SetSilent(bool silent) = 0;
+  // True while the page shows one of its own script dialogs (alert, confirm, prompt) inside its
+  // widget, waiting for the user.
+  virtual bool ScriptDialogOpen() const = 0;
   // The page's zoom factor, 1 for its natural size.
   virtual double Zoom() const = 0;
   virtual void SetZoom(double zoom) = 0;

@@ -303,6 +303,22 @@ gboolean WebKitBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpoi
   return Self(self).silent_;  // TRUE: handled, no dialog shown
 }
 
+bool WebKitBrowser::ScriptDialogOpen() const {
+  if (!view_) return false;
+  // The engine draws a script dialog as an internal child of the view, there until answered.
+  bool open = false;
+  gtk_container_forall(
+      GTK_CONTAINER(view_),
+      [](GtkWidget* child, gpointer found) {
+        if (gtk_widget_get_visible(child) &&
+            g_str_has_prefix(G_OBJECT_TYPE_NAME(child), "WebKitScriptDialog")) {
+          *static_cast<bool*>(found) = true;
+        }
+      },
+      &open);
+  return open;
+}
+
 gboolean WebKitBrowser::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type, gpointer self) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return Self(self).DecideResponse(decision);

@@ -29,6 +29,7 @@ class WebKitBrowser : public BrowserControl {
   bool Busy() const override;
   std::string LocationURL() const override;
   void SetSilent(bool silent) override { silent_ = silent; }
+  bool ScriptDialogOpen() const override;
   double Zoom() const override { return view_ ? webkit_web_view_get_zoom_level(view_) : 1.0; }
   void SetZoom(double zoom) override { webkit_web_view_set_zoom_level(View(), zoom); }
   std::optional<std::string> RunScript(const std::string& script) override;

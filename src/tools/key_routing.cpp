@@ -5,7 +5,7 @@
 namespace tools {
 
 KeyRoute RouteKey(const KeyEventInfo& event) {
-  if (event.text_display_visible) return KeyRoute::Leave;
+  if (event.text_display_visible || event.script_dialog_open) return KeyRoute::Leave;
   if (!(event.key_down || event.wheel) || event.prompt_visible) return KeyRoute::Leave;
 
   const bool enter = event.key_down && event.key == Key::Enter;

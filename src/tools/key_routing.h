@@ -1,6 +1,7 @@
 // Where a key or wheel event of the main window goes before normal dispatch: arrow, page and wheel
 // events reach the page while a toolbar button has the focus, Enter and Space reach the page as
-// typed characters, and F9 starts the strings tool.
+// typed characters, and F9 starts the strings tool. The program's own dialogs and the page's
+// script dialogs get their keys as typed.
 #pragma once
 
 #include <string>
@@ -27,6 +28,7 @@ enum class Key {
 struct KeyEventInfo {
   bool text_display_visible = false;  // the text display window is on screen
   bool prompt_visible = false;        // the input prompt is on screen
+  bool script_dialog_open = false;    // the current page shows its own alert, confirm or prompt
   bool key_down = false;              // a key press
   bool wheel = false;                 // a mouse-wheel event
   Key key = Key::Other;               // the key of a key press

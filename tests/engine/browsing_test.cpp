@@ -133,8 +133,8 @@ TEST_F(EngineWindowTest, FindAsYouTypeOnALongPageShowsTheFirstMatchAndTheCountOf
   }
   app::MainWindow& form = Start({Page("long.html", "Long", body)});
   ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "Long"; }));
-  form.OpenFindBar();
-  app::FindBar& bar = *form.PageFindBar();
+  form.LookUp().OpenFindBar();
+  app::FindBar& bar = *form.LookUp().PageFindBar();
   const auto scrolled = [&] {
     return util::StrToIntDef(form.CurrentBrowser()->RunScript("String(scrollY)").value_or(""), 0);
   };

@@ -60,7 +60,7 @@ class LookupSelectionTest : public ::testing::Test {
     form = std::make_unique<app::MainWindow>(host::MakeWebKitBrowser,
                                          std::vector<std::string>{dir / "page.html"});
     form->RunStartup();
-    form->SetPhrasePrompt([this](const std::string& caption, const std::string&,
+    form->LookUp().SetPhrasePrompt([this](const std::string& caption, const std::string&,
                                    std::string& value) {
       prompts.push_back(caption + ": " + value);
       return false;
@@ -93,7 +93,7 @@ TEST_F(LookupSelectionTest, WebSearchOfTheSelectionOpensANewTabThatReachesTheSea
   app::MainWindow& window = Open();
   SelectOnPage(true);
   Gtk::Clipboard::get()->set_text("the user's clipboard");
-  window.WebSearch();
+  window.LookUp().WebSearch();
   EXPECT_NE(window.CurrentBrowser(), &window.TabAt(1).Browser()) << "a new tab";
   EXPECT_TRUE(WaitUntil(
       [&] { return Received(server, "/search?q=alpha+beta%26gamma&num=100"); }))
@@ -108,14 +108,14 @@ TEST_F(LookupSelectionTest, DictionaryTranslationAndLaunchUseTheSelectionAndKeep
 
   SelectOnPage(true);
   Gtk::Clipboard::get()->set_text("first clipboard text");
-  window.LookUpInDictionary();
+  window.LookUp().LookUpInDictionary();
   EXPECT_TRUE(WaitUntil([&] { return Received(server, "/dict/alpha+beta%26gamma"); }))
       << ::testing::PrintToString(server.Requests());
   EXPECT_EQ(ClipboardText(), "first clipboard text");
 
   SelectOnPage(true);
   Gtk::Clipboard::get()->set_text("second clipboard text");
-  window.Translate();
+  window.LookUp().Translate();
   host::BrowserControl* translation = window.CurrentBrowser();
   EXPECT_TRUE(WaitUntil([&] { return Received(server, "/translate"); }))
       << ::testing::PrintToString(server.Requests());
@@ -129,30 +129,30 @@ TEST_F(LookupSelectionTest, DictionaryTranslationAndLaunchUseTheSelectionAndKeep
 
   SelectOnPage(true);
   Gtk::Clipboard::get()->set_text("third clipboard text");
-  window.LaunchSelection();
+  window.LookUp().LaunchSelection();
   // Neither a program nor a file: an address, which opens in a new tab.
   EXPECT_TRUE(launcher.actions.empty()) << ::testing::PrintToString(launcher.actions);
   EXPECT_NE(window.CurrentBrowser(), translation);
   EXPECT_EQ(ClipboardText(), "third clipboard text");
   EXPECT_TRUE(prompts.empty());
-  EXPECT_EQ(window.LastPhrase(), "alpha beta&gamma");
+  EXPECT_EQ(window.LookUp().LastPhrase(), "alpha beta&gamma");
 }
 
 TEST_F(LookupSelectionTest, WithNothingSelectedThePromptOffersTheLastPhraseAndCancelKeepsIt) {
   app::MainWindow& window = Open();
   SelectOnPage(true);
-  window.LaunchSelection();  // "alpha beta&gamma" becomes the last phrase (and opens a tab)
-  ASSERT_EQ(window.LastPhrase(), "alpha beta&gamma");
+  window.LookUp().LaunchSelection();  // "alpha beta&gamma" becomes the last phrase (and opens a tab)
+  ASSERT_EQ(window.LookUp().LastPhrase(), "alpha beta&gamma");
 
   SelectOnPage(false);
   Gtk::Clipboard::get()->set_text("still mine");
-  window.WebSearch();
+  window.LookUp().WebSearch();
   EXPECT_EQ(prompts, std::vector<std::string>{"Google Search: alpha beta&gamma"});
   EXPECT_EQ(window.CurrentBrowser(), &window.TabAt(1).Browser()) << "nothing opened";
-  EXPECT_EQ(window.LastPhrase(), "alpha beta&gamma");
+  EXPECT_EQ(window.LookUp().LastPhrase(), "alpha beta&gamma");
   EXPECT_EQ(ClipboardText(), "still mine");
 
-  window.LookUpInDictionary();
+  window.LookUp().LookUpInDictionary();
   EXPECT_EQ(prompts.back(), "Dictionary Search: alpha beta&gamma");
 }
 
@@ -163,9 +163,9 @@ namespace {
 TEST_F(LookupSelectionTest, FindBarCountsTheMatchesInThePage) {
   app::MainWindow& window = Open();
   SelectOnPage(false);
-  window.OpenFindBar();
-  ASSERT_NE(window.PageFindBar(), nullptr);
-  app::FindBar& bar = *window.PageFindBar();
+  window.LookUp().OpenFindBar();
+  ASSERT_NE(window.LookUp().PageFindBar(), nullptr);
+  app::FindBar& bar = *window.LookUp().PageFindBar();
   struct Case {
     const char* text;
     bool match_case;

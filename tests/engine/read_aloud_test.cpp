@@ -44,7 +44,7 @@ class ReadAloudTest : public testsupport::MainWindowTest {
  protected:
   app::MainWindow& StartSpeaking() {
     app::MainWindow& window = Start();
-    window.SetPhrasePrompt([this](const std::string& caption, const std::string&,
+    window.LookUp().SetPhrasePrompt([this](const std::string& caption, const std::string&,
                                     std::string& value) {
       prompt_captions.push_back(caption);
       if (typed.empty()) return false;

@@ -5,6 +5,7 @@
 #include <gtkmm/container.h>
 
 #include "app/main_window.h"
+#include "app/synthetic_input.h"
 #include "dialogs/find_dialog.h"
 #include "dialogs/prompt_dialog.h"
 #include "dialogs/text_display.h"
@@ -61,13 +62,13 @@ class StringsTypingTest : public ::testing::Test {
                     x + area.get_width() / 2, y + area.get_height() / 2);
   }
 
-  static app::KeyRoute PressF9(app::MainWindow& form) {
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(form.get_window()->gobj()));
-    event->key.keyval = GDK_KEY_F9;
-    const app::KeyRoute route = form.RouteWindowEvent(event);
-    gdk_event_free(event);
-    return route;
+  // F9 as the keyboard would send it to the window: true when it started the strings tool.
+  static bool PressF9(app::MainWindow& form) {
+    bool wanted = false;
+    sigc::connection watch = form.Keys().signal_strings_wanted().connect([&] { wanted = true; });
+    gtk_main_do_event(app::MakeKeyEvent(form.get_window()->gobj(), GDK_KEY_PRESS, GDK_KEY_F9).get());
+    watch.disconnect();
+    return wanted;
   }
 
   static void PressWhenListShows(app::MainWindow& form, unsigned keyval) {
@@ -104,19 +105,19 @@ TEST_F(StringsTypingTest, EnterTypesTheFirstStringIntoTheFocusedInputAndEscOnlyC
   PointAtPage(form);
 
   PressWhenListShows(form, GDK_KEY_Return);
-  ASSERT_EQ(PressF9(form), app::KeyRoute::StartStrings);
+  ASSERT_TRUE(PressF9(form));
   EXPECT_TRUE(WaitUntil([&] {
     return Script(form, "document.getElementById('field').value") == first &&
            Script(form, "clicks") == "1";
   })) << Script(form, "document.getElementById('field').value") << " / "
       << Script(form, "clicks");
-  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !form.Strings().Busy(); }));
 
   PointAtPage(form);
   PressWhenListShows(form, GDK_KEY_Escape);
-  ASSERT_EQ(PressF9(form), app::KeyRoute::StartStrings);
+  ASSERT_TRUE(PressF9(form));
   EXPECT_TRUE(WaitUntil([&] { return Script(form, "clicks") == "2"; })) << Script(form, "clicks");
-  EXPECT_TRUE(WaitUntil([&] { return !form.StringsBusy(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !form.Strings().Busy(); }));
   EXPECT_EQ(Script(form, "document.getElementById('field').value"), first);
 }
 

@@ -38,7 +38,7 @@ class LookupTest : public testsupport::MainWindowTest {
   }
   app::MainWindow& StartWithRecordedPrompt() {
     app::MainWindow& window = Start();
-    window.SetPhrasePrompt([this](const std::string& caption, const std::string& prompt,
+    window.LookUp().SetPhrasePrompt([this](const std::string& caption, const std::string& prompt,
                                     std::string& value) {
       prompts.push_back({caption, prompt, value});
       if (answers.empty()) return false;
@@ -82,21 +82,21 @@ TEST_F(LookupTest, EachActionUsesTheSelectionWithoutAPromptAndGivesTheClipboardB
   app::MainWindow& window = StartWithRecordedPrompt();
   const utiltest::TempDir& tools_dir = this->tools_dir;
   const ActionCase cases[] = {
-      {"search", [](app::MainWindow& w) { w.WebSearch(); }, "a b&c  \r\n",
+      {"search", [](app::MainWindow& w) { w.LookUp().WebSearch(); }, "a b&c  \r\n",
        "http://search.test/search?q=a+b%26c&num=100", ""},
-      {"search keeps leading blanks", [](app::MainWindow& w) { w.WebSearch(); }, "  two",
+      {"search keeps leading blanks", [](app::MainWindow& w) { w.LookUp().WebSearch(); }, "  two",
        "http://search.test/search?q=++two&num=100", ""},
-      {"dictionary", [](app::MainWindow& w) { w.LookUpInDictionary(); }, "  a b&c\t",
+      {"dictionary", [](app::MainWindow& w) { w.LookUp().LookUpInDictionary(); }, "  a b&c\t",
        "http://dict.test/a+b%26c", ""},
-      {"translation", [](app::MainWindow& w) { w.Translate(); }, " le  chat noir\n",
+      {"translation", [](app::MainWindow& w) { w.LookUp().Translate(); }, " le  chat noir\n",
        "http://translate.test/#auto|en|le  chat noir", ""},
-      {"launch an address", [](app::MainWindow& w) { w.LaunchSelection(); }, " www.example.test ",
+      {"launch an address", [](app::MainWindow& w) { w.LookUp().LaunchSelection(); }, " www.example.test ",
        "www.example.test", ""},
-      {"launch a command", [](app::MainWindow& w) { w.LaunchSelection(); },
+      {"launch a command", [](app::MainWindow& w) { w.LookUp().LaunchSelection(); },
        "mytool notes.txt\r\n", "", "run:" + tools_dir / "mytool" + " notes.txt"},
-      {"launch a file", [](app::MainWindow& w) { w.LaunchSelection(); }, tools_dir / "notes.txt",
+      {"launch a file", [](app::MainWindow& w) { w.LookUp().LaunchSelection(); }, tools_dir / "notes.txt",
        "", "open:" + tools_dir / "notes.txt"},
-      {"launch what is neither", [](app::MainWindow& w) { w.LaunchSelection(); },
+      {"launch what is neither", [](app::MainWindow& w) { w.LookUp().LaunchSelection(); },
        "\"a.txt\" --gtk-module=/x/evil.so", "\"a.txt\" --gtk-module=/x/evil.so", ""},
   };
   for (const ActionCase& c : cases) {
@@ -120,39 +120,39 @@ TEST_F(LookupTest, AnEmptyClipboardKeepsWhatTheCopyPutThere) {
   app::MainWindow& window = StartWithRecordedPrompt();
   Gtk::Clipboard::get()->set_text("");
   Current().selection = "copied words  ";
-  window.WebSearch();
+  window.LookUp().WebSearch();
   EXPECT_EQ(ClipboardText(), "copied words  ");
-  EXPECT_EQ(window.LastPhrase(), "copied words");
+  EXPECT_EQ(window.LookUp().LastPhrase(), "copied words");
 }
 
 TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeepsIt) {
   app::MainWindow& window = StartWithRecordedPrompt();
   Current().selection = "first phrase";
-  window.WebSearch();
+  window.LookUp().WebSearch();
   EXPECT_TRUE(prompts.empty());
   FakeBrowser* results_tab = &Current();  // nothing is selected there
 
   answers = {std::nullopt};
-  window.LookUpInDictionary();
+  window.LookUp().LookUpInDictionary();
   ASSERT_EQ(prompts.size(), 1u);
   EXPECT_EQ(prompts[0].caption, "Dictionary Search");
   EXPECT_EQ(prompts[0].prompt, "Enter Phrase to Look Up :-");
   EXPECT_EQ(prompts[0].offered, "first phrase");
   EXPECT_EQ(form->CurrentBrowser(), results_tab) << "a cancel opens nothing";
-  EXPECT_EQ(window.LastPhrase(), "first phrase");
+  EXPECT_EQ(window.LookUp().LastPhrase(), "first phrase");
 
   answers = {std::string("www.typed.test")};
-  window.LaunchSelection();
+  window.LookUp().LaunchSelection();
   ASSERT_EQ(prompts.size(), 2u);
   EXPECT_EQ(prompts[1].caption, "Launch");
   EXPECT_EQ(prompts[1].prompt, "Enter Command to Launch :-");
   EXPECT_EQ(prompts[1].offered, "first phrase");
   EXPECT_EQ(NewTabAddress(results_tab), "www.typed.test");
-  EXPECT_EQ(window.LastPhrase(), "www.typed.test");
+  EXPECT_EQ(window.LookUp().LastPhrase(), "www.typed.test");
 
   answers = {std::string("  typed")};  // a typed search is not trimmed
   FakeBrowser* before = &Current();
-  window.WebSearch();
+  window.LookUp().WebSearch();
   ASSERT_EQ(prompts.size(), 3u);
   EXPECT_EQ(prompts[2].caption, "Google Search");
   EXPECT_EQ(prompts[2].offered, "www.typed.test");
@@ -160,9 +160,32 @@ TEST_F(LookupTest, WithNothingSelectedThePromptOffersTheLastPhraseAndACancelKeep
 
   answers = {std::string("   ")};  // blanks only: nothing to look up
   before = &Current();
-  window.Translate();
+  window.LookUp().Translate();
   EXPECT_EQ(NewTabAddress(before), "");
   EXPECT_TRUE(launcher.actions.empty());
+}
+
+TEST_F(LookupTest, AWindowThatBeganToCloseWhileThePromptWasUpOpensAndLaunchesNothing) {
+  app::MainWindow& window = Start();
+  std::string typed;
+  window.LookUp().SetPhrasePrompt([&](const std::string&, const std::string&, std::string& value) {
+    window.BeginClose();
+    value = typed;
+    return true;
+  });
+  const std::pair<std::string, std::function<void()>> cases[] = {
+      {"mytool notes.txt", [&] { window.LookUp().LaunchSelection(); }},
+      {"typed words", [&] { window.LookUp().WebSearch(); }},
+  };
+  for (const auto& [text, action] : cases) {
+    SCOPED_TRACE(text);
+    typed = text;
+    FakeBrowser* before = &Current();
+    action();
+    EXPECT_TRUE(window.Closing());
+    EXPECT_EQ(NewTabAddress(before), "");
+    EXPECT_TRUE(launcher.actions.empty());
+  }
 }
 
 // Answers the input prompt once it is on screen: records what it offers, then confirms with
@@ -190,22 +213,22 @@ TEST_F(LookupTest, TheInputPromptAsksWhenNothingIsSelected) {
   dialogs::PromptDialog prompt(&window);
   window.SetDialogs(&prompt, nullptr, nullptr);
   Current().selection = "earlier";
-  window.WebSearch();
+  window.LookUp().WebSearch();
   std::vector<std::string> offered;
 
   FakeBrowser* before = &Current();
   AnswerPromptWhenShown(prompt, offered, std::nullopt);
-  window.WebSearch();
+  window.LookUp().WebSearch();
   EXPECT_EQ(offered,
             std::vector<std::string>{"Google Search | Enter Phrase to Look Up :- | earlier"});
   EXPECT_EQ(form->CurrentBrowser(), before);
 
   AnswerPromptWhenShown(prompt, offered, std::string("typed word"));
-  window.LookUpInDictionary();
+  window.LookUp().LookUpInDictionary();
   ASSERT_EQ(offered.size(), 2u);
   EXPECT_EQ(offered[1], "Dictionary Search | Enter Phrase to Look Up :- | earlier");
   EXPECT_EQ(NewTabAddress(before), "http://dict.test/typed+word");
-  EXPECT_EQ(window.LastPhrase(), "typed word");
+  EXPECT_EQ(window.LookUp().LastPhrase(), "typed word");
   window.SetDialogs(nullptr, nullptr, nullptr);
 }
 
@@ -233,10 +256,10 @@ void PressKey(app::MainWindow& window, unsigned keyval, unsigned state = 0) {
 
 TEST_F(LookupTest, FindBarSearchesTheCurrentPageAndEscCloses) {
   app::MainWindow& window = StartWithRecordedPrompt();
-  window.OpenFindBar();
+  window.LookUp().OpenFindBar();
   Settle();
-  ASSERT_NE(window.PageFindBar(), nullptr);
-  app::FindBar& bar = *window.PageFindBar();
+  ASSERT_NE(window.LookUp().PageFindBar(), nullptr);
+  app::FindBar& bar = *window.LookUp().PageFindBar();
   EXPECT_TRUE(bar.get_visible());
   EXPECT_TRUE(bar.Text.has_focus());
   FakeBrowser& page = Current();
@@ -268,7 +291,7 @@ TEST_F(LookupTest, FindBarSearchesTheCurrentPageAndEscCloses) {
   EXPECT_EQ(page.calls.back(), "FindFinish");
   EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "http://start.test/") << "Esc was the bar's";
 
-  window.OpenFindBar();  // opens again with the same text, searched again
+  window.LookUp().OpenFindBar();  // opens again with the same text, searched again
   EXPECT_TRUE(bar.get_visible());
   EXPECT_EQ(page.calls.back(), "FindText Case needle ");
 }
@@ -276,19 +299,19 @@ TEST_F(LookupTest, FindBarSearchesTheCurrentPageAndEscCloses) {
 TEST_F(LookupTest, FindBarFollowsTheCurrentTab) {
   app::MainWindow& window = StartWithRecordedPrompt();
   FakeBrowser& first = Current();
-  window.OpenFindBar();
-  window.PageFindBar()->Text.set_text("word");
+  window.LookUp().OpenFindBar();
+  window.LookUp().PageFindBar()->Text.set_text("word");
   window.NewTab();
   FakeBrowser& second = Current();
   ASSERT_NE(&first, &second);
   first.calls.clear();
-  window.PageFindBar()->Next.clicked();
+  window.LookUp().PageFindBar()->Next.clicked();
   EXPECT_EQ(first.calls, std::vector<std::string>{"FindFinish"});
   EXPECT_EQ(second.calls.back(), "FindText word");
   first.RaiseFindMatches(7);  // late news from the old page is not shown
-  EXPECT_EQ(window.PageFindBar()->Matches.get_text(), "");
+  EXPECT_EQ(window.LookUp().PageFindBar()->Matches.get_text(), "");
   second.RaiseFindMatches(1);
-  EXPECT_EQ(window.PageFindBar()->Matches.get_text(), "1 match");
+  EXPECT_EQ(window.LookUp().PageFindBar()->Matches.get_text(), "1 match");
 }
 
 TEST_F(LookupTest, FindBarListensBesideOthersAndStopsListeningWhenItGoes) {

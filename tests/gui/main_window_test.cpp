@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/synthetic_input.h"
 #include "support/gui_fixture.h"
 #include "support/wait_until.h"
 #include "util/files.h"
@@ -195,32 +196,48 @@ TEST_F(MainWindowTest, StopActsOnlyWhileEnabledAndShowsTheAddress) {
   EXPECT_FALSE(window.Ui().BusyAnimation.Moving()) << "nothing moves while nothing loads";
 }
 
+// A key press and release delivered to the window as the keyboard would.
+void Press(app::MainWindow& window, unsigned keyval) {
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    gtk_main_do_event(app::MakeKeyEvent(window.get_window()->gobj(), type, keyval).get());
+  }
+}
+
 TEST_F(MainWindowTest, KeysReachThePageWhileAToolbarButtonHasTheFocus) {
   app::MainWindow& window = Start();
   Settle();
   window.Ui().ForwardButton.grab_focus();
-  GdkEvent* down = gdk_event_new(GDK_KEY_PRESS);
-  down->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
-  down->key.keyval = GDK_KEY_Page_Down;
-  EXPECT_EQ(window.RouteWindowEvent(down), app::KeyRoute::ForwardToPage);
+  Press(window, GDK_KEY_Page_Down);
   EXPECT_EQ(browsers[1].keys_received, std::vector<unsigned>{GDK_KEY_Page_Down});
 
-  down->key.keyval = GDK_KEY_F9;  // F9 with a button focused is an ordinary key
-  EXPECT_EQ(window.RouteWindowEvent(down), app::KeyRoute::ForwardToPage);
+  Press(window, GDK_KEY_F9);  // F9 with a button focused is an ordinary key
+  EXPECT_EQ(browsers[1].keys_received, (std::vector<unsigned>{GDK_KEY_Page_Down, GDK_KEY_F9}));
   EXPECT_FALSE(window.Clock().StringsTimer.Enabled());
-  gdk_event_free(down);
 }
 
 TEST_F(MainWindowTest, F9StartsTheStringsTimerWhenNoButtonHasTheFocus) {
   app::MainWindow& window = Start();
   Settle();
   window.Ui().AddressBox.get_entry()->grab_focus();
-  GdkEvent* f9 = gdk_event_new(GDK_KEY_PRESS);
-  f9->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
-  f9->key.keyval = GDK_KEY_F9;
-  EXPECT_EQ(window.RouteWindowEvent(f9), app::KeyRoute::StartStrings);
+  Press(window, GDK_KEY_F9);
   EXPECT_TRUE(window.Clock().StringsTimer.Enabled());
-  gdk_event_free(f9);
+  EXPECT_TRUE(browsers[1].keys_received.empty());
+}
+
+TEST_F(MainWindowTest, WhileThePageShowsAScriptDialogSpaceAndEnterAreNotRerouted) {
+  app::MainWindow& window = Start();
+  Settle();
+  window.Ui().AddressBox.get_entry()->grab_focus();
+  Press(window, GDK_KEY_space);  // Space from the address box goes to the page
+  EXPECT_EQ(browsers[1].keys_received, std::vector<unsigned>{GDK_KEY_space});
+
+  browsers[1].script_dialog_open = true;
+  window.Ui().ForwardButton.grab_focus();
+  for (unsigned keyval : {GDK_KEY_space, GDK_KEY_Return, GDK_KEY_Page_Down, GDK_KEY_F9}) {
+    Press(window, keyval);
+  }
+  EXPECT_EQ(browsers[1].keys_received, std::vector<unsigned>{GDK_KEY_space});
+  EXPECT_FALSE(window.Clock().StringsTimer.Enabled());
 }
 
 TEST_F(MainWindowTest, WindowIsSizedAndPlacedForTheScreen) {

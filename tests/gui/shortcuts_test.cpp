@@ -189,7 +189,8 @@ TEST_F(MainWindowTest, TheWheelOverTheTopBarReachesTheWindowAndGoesToThePageWhil
   wheel->scroll.y = 40;
   gdk_event_set_device(wheel, gdk_seat_get_pointer(
                                   gdk_display_get_default_seat(gdk_display_get_default())));
-  EXPECT_EQ(form.RouteWindowEvent(wheel), app::KeyRoute::ForwardToPage);
+  gtk_main_do_event(wheel);
+  EXPECT_EQ(browsers[1].scrolls_received, 1);
   gdk_event_free(wheel);
 }
 

@@ -7,6 +7,7 @@
 #include "dialogs/prompt_dialog.h"
 #include "dialogs/text_display.h"
 #include "support/gui_fixture.h"
+#include "support/wait_until.h"
 #include "tools/strings_tool.h"
 #include "dialogs/edit_controls.h"
 #include "util/file_checks.h"
@@ -53,6 +54,15 @@ class StringsToolTest : public testsupport::MainWindowTest {
           return false;
         },
         10);
+  }
+
+  // A pick-and-type run started as the strings timer starts it, until it has clicked.
+  static void RunPickList(app::MainWindow& window) {
+    window.Strings().Run();
+    // No wait inside: the list is up, and its choice goes on with the run.
+    EXPECT_TRUE(window.Ui().PickListFrame.get_visible());
+    EXPECT_TRUE(window.Strings().Busy());
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !window.Strings().Busy(); }));
   }
 
   dialogs::PromptDialog prompt;
@@ -118,19 +128,19 @@ TEST_F(StringsToolTest, EnterOnTheFirstItemTypesItIntoThePageUnderThePointerThen
   bool second_run_shown_list = true;
   PressWhenListShows(window, GDK_KEY_Return, [&] {
     rows = static_cast<int>(window.Ui().PickList.get_children().size());
-    window.RunStringsPickList();  // a second F9 during the run starts nothing
-    second_run_shown_list = window.Ui().PickListFrame.get_visible() && window.StringsBusy();
+    window.Strings().Run();  // a second F9 during the run starts nothing
+    second_run_shown_list = window.Ui().PickListFrame.get_visible() && window.Strings().Busy();
   });
-  window.RunStringsPickList();
+  RunPickList(window);
 
   EXPECT_EQ(rows, 2);
   EXPECT_TRUE(second_run_shown_list);
-  EXPECT_EQ(window.ChosenString(), "Gr\xC3\xBC\xC3\x9F" "e 1");
+  EXPECT_EQ(window.Strings().Chosen(), "Gr\xC3\xBC\xC3\x9F" "e 1");
   const std::vector<unsigned> expected = {'G', 'r', 0xFC, 0xDF, 'e', ' ', '1'};
   EXPECT_EQ(fake.keys_received, expected);
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(releases, 1);
-  EXPECT_FALSE(window.StringsBusy());
+  EXPECT_FALSE(window.Strings().Busy());
   EXPECT_FALSE(window.Ui().PickListFrame.get_visible());
 }
 
@@ -142,8 +152,8 @@ TEST_F(StringsToolTest, EscTypesNothingButStillClicks) {
   int presses = 0;
   page.signal_button_press_event().connect([&](GdkEventButton*) { ++presses; return true; }, false);
   PressWhenListShows(window, GDK_KEY_Escape);
-  window.RunStringsPickList();
-  EXPECT_EQ(window.ChosenString(), "");
+  RunPickList(window);
+  EXPECT_EQ(window.Strings().Chosen(), "");
   EXPECT_TRUE(fake.keys_received.empty());
   EXPECT_EQ(presses, 1);
 }
@@ -156,7 +166,7 @@ TEST_F(StringsToolTest, DownThenEnterTypesTheSecondItem) {
   PressWhenListShows(window, GDK_KEY_Return, [&] {
     window.Ui().PickList.select_row(*window.Ui().PickList.get_row_at_index(1));
   });
-  window.RunStringsPickList();
+  RunPickList(window);
   EXPECT_EQ(fake.keys_received, (std::vector<unsigned>{'c', 'd'}));
 }
 
@@ -164,10 +174,22 @@ TEST_F(StringsToolTest, WithoutAStringsFileF9ShowsNothing) {
   app::MainWindow& window = StartWithDialogs();
   std::remove(ProgramFile(".txt").c_str());
   window.Clock().StringsTimer.Start();
-  window.RunStringsPickList();
-  EXPECT_FALSE(window.Clock().StringsTimer.Enabled());
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !window.Clock().StringsTimer.Enabled(); }));
   EXPECT_FALSE(window.Ui().PickListFrame.get_visible());
-  EXPECT_FALSE(window.StringsBusy());
+  EXPECT_FALSE(window.Strings().Busy());
+}
+
+TEST_F(StringsToolTest, AWindowClosedBetweenTheChoiceAndTheTypingTypesNothingAndDoesNotCrash) {
+  app::MainWindow& window = StartWithDialogs();
+  utiltest::WriteBytes(ProgramFile(".txt"), "ab\r\ncd");
+  PointAtPage(window);
+  window.Strings().Run();
+  ASSERT_TRUE(window.Ui().PickListFrame.get_visible());
+  window.Strings().TakePickedString();  // the typing is due once this handler is done
+  EXPECT_EQ(window.Strings().Chosen(), "ab");
+  form.reset();
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
 }
 
 }  // namespace

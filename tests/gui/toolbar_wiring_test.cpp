@@ -141,7 +141,7 @@ TEST_F(ToolbarWiringTest, EachButtonClickAndRightClickReachesItsAction) {
        "2 Navigate http://search.test/search?q=two+words&num=100"},
       {"Search, right: find bar", &MainWindow::Controls::SearchButton, Mouse::RightClick, nullptr,
        [](World& w) {
-         return std::string(w.window.PageFindBar() && w.window.PageFindBar()->get_visible() ? "open"
+         return std::string(w.window.LookUp().PageFindBar() && w.window.LookUp().PageFindBar()->get_visible() ? "open"
                                                                                        : "closed");
        },
        "open"},

@@ -25,6 +25,7 @@ class FakeBrowser : public host::BrowserControl {
   bool Busy() const override { return busy; }
   std::string LocationURL() const override { return location; }
   void SetSilent(bool value) override { silent = value; }
+  bool ScriptDialogOpen() const override { return script_dialog_open; }
   double Zoom() const override { return zoom; }
   void SetZoom(double value) override { zoom = value; }
   std::optional<std::string> RunScript(const std::string& script) override;
@@ -79,6 +80,7 @@ class FakeBrowser : public host::BrowserControl {
   int scrolls_received = 0;
   bool busy = false;
   bool silent = false;
+  bool script_dialog_open = false;  // the page shows an alert, confirm or prompt
   double zoom = 1.0;
   std::string location;
   std::string navigation_error;  // Navigate throws this when set

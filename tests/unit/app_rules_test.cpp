@@ -50,6 +50,7 @@ TEST(KeyRouting, FollowsTheFocusAndTheKey) {
   };
   const auto on_button = [](tools::KeyEventInfo& e) { e.button_focused = true; };
   const auto in_text = [](tools::KeyEventInfo& e) { e.text_field_focused = true; };
+  const auto in_dialog = [](tools::KeyEventInfo& e) { e.script_dialog_open = true; };
   tools::KeyEventInfo wheel;
   wheel.wheel = true;
   const Case cases[] = {
@@ -74,6 +75,12 @@ TEST(KeyRouting, FollowsTheFocusAndTheKey) {
        KeyRoute::Leave},
       {"text display open",
        with(with(key(Key::Other), on_button), [](auto& e) { e.text_display_visible = true; }),
+       KeyRoute::Leave},
+      // The page's own alert, confirm or prompt takes its keys as typed.
+      {"space in a script dialog", with(key(Key::Space), in_dialog), KeyRoute::Leave},
+      {"enter in a script dialog", with(key(Key::Enter), in_dialog), KeyRoute::Leave},
+      {"F9 in a script dialog", with(key(Key::F9), in_dialog), KeyRoute::Leave},
+      {"wheel on a button, script dialog open", with(with(wheel, on_button), in_dialog),
        KeyRoute::Leave},
   };
   for (const Case& c : cases) EXPECT_EQ(tools::RouteKey(c.event), c.route) << c.what;

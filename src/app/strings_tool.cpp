@@ -1,19 +1,20 @@
-// MainWindow: the strings tool. F9 shows the pick list over the page; the chosen string is typed,
-// character by character, into this program's widget under the pointer's position at F9, then
-// that point is clicked. The Strings button edits the list in the text display window.
-#include <gtkmm/listboxrow.h>
+#include "app/strings_tool.h"
 
-#include "app/main_window.h"
+#include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
+#include <gtkmm/label.h>
+#include <gtkmm/listboxrow.h>
+#include <sigc++/adaptors/track_obj.h>
+
 #include "app/synthetic_input.h"
-#include "dialogs/find_dialog.h"
-#include "dialogs/prompt_dialog.h"
 #include "dialogs/style.h"
 #include "dialogs/text_display.h"
 #include "tools/strings_tool.h"
 #include "dialogs/edit_controls.h"
 #include "util/file_checks.h"
+#include "util/files.h"
+#include "util/paths.h"
 #include "util/text.h"
-#include "util/wait.h"
 
 namespace app {
 namespace {
@@ -119,35 +120,44 @@ void ClickAt(Gtk::Window& main_window, int screen_x, int screen_y) {
 
 }  // namespace
 
-void MainWindow::SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayWindow* display,
-                        dialogs::FindDialog* find) {
-  prompt_ = prompt;
-  text_display_ = display;
-  find_ = find;
-}
-
-void MainWindow::ConnectStringsTool() {
-  ui_.StringsButton.signal_clicked().connect([this] { EditStrings(); });
-  ui_.PickList.set_selection_mode(Gtk::SELECTION_BROWSE);
-  ui_.PickList.set_activate_on_single_click(false);
-  ui_.PickList.signal_key_press_event().connect(
-      [this](GdkEventKey* event) { return OnPickListKey(event->keyval); }, false);
-  ui_.PickList.signal_row_activated().connect([this](Gtk::ListBoxRow*) { TakePickedString(); });
+StringsTool::StringsTool(Controls controls)
+    : window_(controls.window), frame_(controls.frame), list_(controls.list) {
+  controls.edit_button.signal_clicked().connect(sigc::mem_fun(*this, &StringsTool::Edit));
+  list_.set_selection_mode(Gtk::SELECTION_BROWSE);
+  list_.set_activate_on_single_click(false);
+  list_.signal_key_press_event().connect(
+      sigc::track_obj([this](GdkEventKey* event) { return OnPickListKey(event->keyval); }, *this),
+      false);
+  list_.signal_row_activated().connect(
+      sigc::track_obj([this](Gtk::ListBoxRow*) { TakePickedString(); }, *this));
+  frame_.signal_hide().connect(sigc::mem_fun(*this, &StringsTool::OnListHidden));
   // The list loses the focus when any widget outside it takes it.
-  signal_set_focus().connect([this](Gtk::Widget* focus) {
-    if (!ui_.PickListFrame.get_visible()) return;
-    if (focus && (focus == &ui_.PickList || focus->is_ancestor(ui_.PickList))) return;
-    ClosePickList();
-  });
-  dialogs::SetWidgetStyle(ui_.PickListFrame, "background-color: maroon;");
-  if (Gtk::Widget* caption = ui_.PickListFrame.get_label_widget()) {
+  window_.signal_set_focus().connect(sigc::track_obj(
+      [this](Gtk::Widget* focus) {
+        if (!frame_.get_visible()) return;
+        if (focus && (focus == &list_ || focus->is_ancestor(list_))) return;
+        ClosePickList();
+      },
+      *this));
+  dialogs::SetWidgetStyle(frame_, "background-color: maroon;");
+  if (Gtk::Widget* caption = frame_.get_label_widget()) {
     dialogs::SetWidgetStyle(*caption, "font-family: Tahoma; font-size: 10pt; color: aqua;");
   }
 }
 
-std::string MainWindow::LoadStrings() { return tools::LoadStrings(strings_file_); }
+void StringsTool::CreateFile(const std::string& start) {
+  // The owner's full name from the password database ("Unknown" when it has none).
+  const std::string real_name = g_get_real_name();
+  const std::string owner = real_name == "Unknown" ? "" : real_name;
+  const std::string organisation = util::GetEnvValue("ORGANIZATION");
+  util::WriteTextFile(file_, owner.empty() && organisation.empty()
+                                 ? start
+                                 : owner + "\r\n" + organisation);
+}
 
-bool MainWindow::OnPickListKey(unsigned keyval) {
+std::string StringsTool::Load() const { return tools::LoadStrings(file_); }
+
+bool StringsTool::OnPickListKey(unsigned keyval) {
   switch (keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
@@ -162,54 +172,56 @@ bool MainWindow::OnPickListKey(unsigned keyval) {
   }
 }
 
-void MainWindow::TakePickedString() {
+void StringsTool::TakePickedString() {
   // With an empty list there is nothing to take; the list closes all the same.
-  if (Gtk::ListBoxRow* row = ui_.PickList.get_selected_row()) {
-    if (auto* label = dynamic_cast<Gtk::Label*>(row->get_child())) chosen_string_ = label->get_text();
+  if (Gtk::ListBoxRow* row = list_.get_selected_row()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(row->get_child())) chosen_ = label->get_text();
   }
-  ui_.PickListFrame.hide();
+  frame_.hide();
 }
 
-void MainWindow::ClosePickList() { ui_.PickListFrame.hide(); }
+void StringsTool::ClosePickList() { frame_.hide(); }
 
-void MainWindow::RunStringsPickList() {
-  timers_.StringsTimer.Stop();
-  if (strings_busy_ || ui_.PickListFrame.get_visible() || !util::FileExistsRetrying(strings_file_)) return;
-  strings_busy_ = true;
-  struct BusyGuard {
-    bool& busy;
-    ~BusyGuard() { busy = false; }
-  } guard{strings_busy_};
+void StringsTool::Run() {
+  if (busy_ || frame_.get_visible() || !util::FileExistsRetrying(file_)) return;
 
-  int pointer_x = 0, pointer_y = 0;
-  if (Glib::RefPtr<Gdk::Window> window = get_window()) {
+  pointer_x_ = pointer_y_ = 0;
+  if (Glib::RefPtr<Gdk::Window> window = window_.get_window()) {
     if (GdkDevice* pointer = SeatDevice(gdk_window_get_display(window->gobj()), false)) {
-      gdk_device_get_position(pointer, nullptr, &pointer_x, &pointer_y);
+      gdk_device_get_position(pointer, nullptr, &pointer_x_, &pointer_y_);
     }
   }
 
-  for (Gtk::Widget* row : ui_.PickList.get_children()) gtk_widget_destroy(row->gobj());
-  for (const std::string& item : util::SplitLines(LoadStrings())) {
+  for (Gtk::Widget* row : list_.get_children()) gtk_widget_destroy(row->gobj());
+  for (const std::string& item : util::SplitLines(Load())) {
     auto* label = Gtk::make_managed<Gtk::Label>(util::ToUtf8FromLegacy(item));
     label->set_halign(Gtk::ALIGN_START);
     label->set_size_request(-1, 16);
     dialogs::SetWidgetStyle(*label, "font-family: Tahoma; font-size: 10pt; color: navy;");
-    ui_.PickList.append(*label);
+    list_.append(*label);
   }
-  ui_.PickList.show_all();
-  Gtk::ListBoxRow* first = ui_.PickList.get_row_at_index(0);
-  if (first) ui_.PickList.select_row(*first);
-  ui_.PickListFrame.show();
-  chosen_string_.clear();
+  list_.show_all();
+  Gtk::ListBoxRow* first = list_.get_row_at_index(0);
+  if (first) list_.select_row(*first);
+  busy_ = true;
+  waiting_for_choice_ = true;
+  chosen_.clear();
+  frame_.show();
   if (first) {
     first->grab_focus();
   } else {
-    ui_.PickList.grab_focus();
+    list_.grab_focus();
   }
+}
 
-  while (ui_.PickListFrame.get_visible()) util::WaitWithMessages(50);
+void StringsTool::OnListHidden() {
+  if (!waiting_for_choice_) return;
+  waiting_for_choice_ = false;
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &StringsTool::TypeChosen));
+}
 
-  const std::string chosen = chosen_string_;
+void StringsTool::TypeChosen() {
+  const std::string chosen = chosen_;
   const char* next = chosen.c_str();
   const char* end = next + chosen.size();
   while (next < end) {
@@ -221,17 +233,23 @@ void MainWindow::RunStringsPickList() {
     }
     next = after ? after : end;
     // The widget under the point is looked up again for every character.
-    if (Gtk::Widget* target = WidgetUnderScreenPoint(*this, pointer_x, pointer_y)) {
+    if (Gtk::Widget* target = WidgetUnderScreenPoint(window_, pointer_x_, pointer_y_)) {
       TypeCharacter(*target, KeyvalOf(character));
     }
   }
-  util::WaitWithMessages(50);
-  ClickAt(*this, pointer_x, pointer_y);
+  // A short pause lets the page take the typed characters before the click.
+  Glib::signal_timeout().connect_once(sigc::mem_fun(*this, &StringsTool::ClickAndFinish), 50);
 }
 
-void MainWindow::EditStrings() {
-  if (!text_display_) return;
-  dialogs::TextDisplayWindow& display = *text_display_;
+void StringsTool::ClickAndFinish() {
+  ClickAt(window_, pointer_x_, pointer_y_);
+  busy_ = false;
+  run_finished_.emit();
+}
+
+void StringsTool::Edit() {
+  if (!editor_) return;
+  dialogs::TextDisplayWindow& display = *editor_;
   display.TextArea.set_editable(true);
   if (display.get_visible()) display.hide();
   display.set_title("KXBrowser - Strings Editor");
@@ -239,7 +257,7 @@ void MainWindow::EditStrings() {
   title_font.family = "Times New Roman";
   title_font.points = 8;
   display.SetTitleFont(title_font);
-  display.SetTitleText(util::FileDetails(strings_file_));
+  display.SetTitleText(util::FileDetails(file_));
   display.TextArea.set_accepts_tab(true);
   dialogs::FontSpec memo_font = display.MemoFont();
   memo_font.family = "Arial";
@@ -247,7 +265,7 @@ void MainWindow::EditStrings() {
   memo_font.colour = "navy";
   memo_font.bold = true;
   display.SetMemoFont(memo_font);
-  dialogs::ReplaceEditText(display.TextArea, LoadStrings());
+  dialogs::ReplaceEditText(display.TextArea, Load());
   display.ButtonRow.show();
   display.ClearButtonHandlers();
   display.Buttons[1].set_label("_Save");
@@ -269,7 +287,7 @@ void MainWindow::EditStrings() {
   memo_font.bold = false;
   display.SetMemoFont(memo_font);
   display.TextArea.set_accepts_tab(false);
-  if (result == dialogs::mrOK) tools::SaveStrings(strings_file_, dialogs::EditText(display.TextArea));
+  if (result == dialogs::mrOK) tools::SaveStrings(file_, dialogs::EditText(display.TextArea));
 }
 
 }  // namespace app
