@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "util/messages.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace app {
 
@@ -26,6 +27,12 @@ void MainWindow::OpenInNewTab(const std::string& address) {
   NewTab();
   ui_.AddressBox.get_entry()->set_text(address);
   GoToTypedAddress();
+  // The tab keeps the address it was opened with until its page commits, so a close or a save
+  // before that does not lose it.
+  Tab& opened = CurrentTab();
+  if (opened.Url().empty() && util::IsUrl(opened.Browser().LocationURL())) {
+    opened.SetUrl(opened.Browser().LocationURL());
+  }
 }
 
 void MainWindow::OnTabChanging() {

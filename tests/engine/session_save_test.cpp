@@ -2,6 +2,7 @@
 #include "tools/session.h"
 #include "support/close_window.h"
 #include "support/engine_fixture.h"
+#include "support/http_server.h"
 
 namespace {
 
@@ -70,6 +71,22 @@ TEST_F(EngineWindowTest, ARestoredTabScrolledTo1200IsShownThereOnceAfterLoading)
   const tools::Session session = tools::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
   ASSERT_EQ(session.tabs.size(), 1u);
   EXPECT_EQ(session.tabs[0].scroll, 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineWindowTest, ATabClosedWithThePageStillLoadingKeepsItsAddressInTheSession) {
+  testsupport::HttpServer server;
+  server.Route("/slow", {200, "text/html", "<title>Slow</title>at last", 20000, {}});
+  app::MainWindow& form = Start({Page("first.html", "First")});
+  ASSERT_TRUE(WaitUntil([&] { return form.TabAt(1).Title() == "First"; }));
+  form.OpenInNewTab(server.Url("/slow"));
+  ASSERT_TRUE(CloseWindow(form));
+  const tools::Session session = tools::ParseSession(utiltest::ReadBytes(dir / "kxbrowser.url"));
+  ASSERT_EQ(session.tabs.size(), 2u);
+  EXPECT_EQ(session.tabs[1].url, server.Url("/slow"));
 }
 
 }  // namespace
