@@ -68,6 +68,16 @@ stop_server() {
   BENCH_HTTP_PID=
 }
 
+# The small page of the snapshot benches: a heading, text, a list and a box, titled "Small".
+write_small_page() {
+  cat > "$1" <<'HTML'
+<!DOCTYPE html><html><head><title>Small</title></head>
+<body style="font-family:sans-serif"><h1>A small page</h1><p>Some text, a list and a box.</p>
+<ul><li>one</li><li>two</li><li>three</li></ul>
+<div style="width:300px;height:200px;background:#3366cc"></div></body></html>
+HTML
+}
+
 # A medium page: about 120 KB of text in sections, a table and styles, titled "$2".
 write_medium_page() {
   local file=$1 title=$2

@@ -20,12 +20,7 @@ trap 'stop_display; rm -rf "$work"' EXIT
 start_display || exit 1
 cp "$build/kxbrowser" "$work/kxbrowser"
 
-cat > "$work/small.html" <<'HTML'
-<!DOCTYPE html><html><head><title>Small</title></head>
-<body style="font-family:sans-serif"><h1>A small page</h1><p>Some text, a list and a box.</p>
-<ul><li>one</li><li>two</li><li>three</li></ul>
-<div style="width:300px;height:200px;background:#3366cc"></div></body></html>
-HTML
+write_small_page "$work/small.html"
 tall_page() {  # $1: height in pixels
   {
     echo '<!DOCTYPE html><html><body style="margin:0;width:1024px">'

@@ -20,12 +20,7 @@ start_display || exit 1
 mkdir -p "$work/kx" "$work/other"
 cp "$build/kxbrowser" "$work/kx/kxbrowser"
 [ -n "$other" ] && cp "$other" "$work/other/kxbrowser"
-cat > "$work/small.html" <<'HTML'
-<!DOCTYPE html><html><head><title>Small</title></head>
-<body style="font-family:sans-serif"><h1>A small page</h1><p>Some text, a list and a box.</p>
-<ul><li>one</li><li>two</li><li>three</li></ul>
-<div style="width:300px;height:200px;background:#3366cc"></div></body></html>
-HTML
+write_small_page "$work/small.html"
 
 # Runs one program; appends "wall <seconds>" and its phases to $work/<name>.<round>.
 run_kx() {  # name round

@@ -20,12 +20,6 @@ constexpr int kScrollAnswerWaitMs = 5000;
 
 std::int64_t NowMs() { return g_get_monotonic_time() / 1000; }
 
-// The page's scroll position: "-1" when it is not an HTML document, else the root's scrollTop.
-constexpr const char* kScrollScript =
-    "(function(){if(!(document instanceof HTMLDocument))return '-1';"
-    "var e=document.scrollingElement||document.documentElement;if(!e)return '-1';"
-    "return String(Math.round(e.scrollTop));})()";
-
 // The scroll position in a page's answer: -1 for a page that is not an HTML document, 0 when
 // there is no answer.
 int ScrollFromAnswer(const std::optional<std::string>& answer) {
@@ -134,7 +128,7 @@ void SessionKeeper::SaveAtClose(std::function<void()> done) {
                                                   kScrollAnswerWaitMs);
   for (std::size_t i : asked) {
     save->state.shown[i]->Browser().RunScriptLater(
-        kScrollScript,
+        tools::ScrollPositionScript(),
         sigc::track_obj(
             [this, save, i](const std::optional<std::string>& answer) {
               if (save->finished) return;

@@ -5,6 +5,7 @@
 #include <sigc++/adaptors/track_obj.h>
 
 #include "app/main_window.h"
+#include "tools/session.h"
 #include "util/phase_trace.h"
 #include "util/text.h"
 
@@ -12,13 +13,6 @@ namespace app {
 namespace {
 
 constexpr int kClosePauseMs = 75;
-
-// Sets the page's scroll position and answers it: "-1" when the page is not an HTML document.
-std::string ScrollToScript(int position) {
-  return "(function(){if(!(document instanceof HTMLDocument))return '-1';"
-         "var e=document.scrollingElement||document.documentElement;if(!e)return '-1';"
-         "e.scrollTop=" + std::to_string(position) + ";return String(Math.round(e.scrollTop));})()";
-}
 
 // Runs next after a pause that lets the window settle and the closing clip play; at once in an
 // unattended run, which nobody watches.
@@ -98,7 +92,7 @@ void MainWindow::RestoreScrollPosition() {
   if (tab.Browser().LocationURL().empty()) return;  // never loaded anything
   // The answer comes later; the position is forgotten once it was set in an HTML document.
   tab.Browser().RunScriptLater(
-      ScrollToScript(tab.SavedScroll()),
+      tools::ScrollPositionScript(tab.SavedScroll()),
       sigc::track_obj(
           [&tab](const std::optional<std::string>& answer) {
             if (answer && *answer != "-1") tab.SetSavedScroll(-1);

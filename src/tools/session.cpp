@@ -95,4 +95,12 @@ std::string BuildSessionText(const std::string& address, const SessionBounds& bo
   return text;
 }
 
+std::string ScrollPositionScript(int restore_to) {
+  const std::string set =
+      restore_to >= 0 ? "e.scrollTop=" + std::to_string(restore_to) + ";" : std::string();
+  return "(function(){if(!(document instanceof HTMLDocument))return '-1';"
+         "var e=document.scrollingElement||document.documentElement;if(!e)return '-1';" +
+         set + "return String(Math.round(e.scrollTop));})()";
+}
+
 }  // namespace tools

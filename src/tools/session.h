@@ -47,4 +47,8 @@ struct SessionBounds {
 std::string BuildSessionText(const std::string& address, const SessionBounds& bounds,
                              const std::vector<SessionTab>& tabs);
 
+// A script run in the page: its vertical scroll position as text, "-1" when the page is not an
+// HTML document. With restore_to of 0 or more, the position is set to it first.
+std::string ScrollPositionScript(int restore_to = -1);
+
 }  // namespace tools
