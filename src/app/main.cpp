@@ -90,10 +90,16 @@ int main(int argc, char* argv[]) {
         },
         [](const std::string& refusal) { util::ReportMessage(refusal); });
   }
-  dialogs::PromptDialog prompt(&window);
-  dialogs::FindDialog find(&window);
-  dialogs::TextDisplayWindow display(find, &window);
-  window.SetDialogs(&prompt, &display, &find);
+  // The window's own dialogs; an unattended run has nobody to answer them.
+  std::optional<dialogs::PromptDialog> prompt;
+  std::optional<dialogs::FindDialog> find;
+  std::optional<dialogs::TextDisplayWindow> display;
+  if (!unattended) {
+    prompt.emplace(&window);
+    find.emplace(&window);
+    display.emplace(*find, &window);
+    window.SetDialogs(&*prompt, &*display, &*find);
+  }
   app::GtkPresenter presenter(window);
   util::SetMessagePresenter(&presenter);
   Glib::add_exception_handler([] {

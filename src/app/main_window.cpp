@@ -86,7 +86,7 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
       top_row_(Gtk::ORIENTATION_HORIZONTAL),
       button_row_(Gtk::ORIENTATION_HORIZONTAL) {
   set_title(kMainCaption);
-  SetWindowIcon();
+  if (!unattended_run_) SetWindowIcon();  // nobody sees an unattended run's window
   set_default_size(kDesignClientSize.width, kDesignClientSize.height);
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kStyle);

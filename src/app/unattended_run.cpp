@@ -68,6 +68,8 @@ std::optional<std::string> UnattendedRun::Begin(std::string& start) {
 void UnattendedRun::PageCompleted() {
   util::TracePhase("page completed");
   if (!file_.empty() && !in_progress_) snapshot_timer_.Start();
+  // A picture waiting for the load to end is taken as soon as it has ended, not at the next look.
+  if (waiting_for_load_ && !Browser().Busy()) snapshot_timer_.SetInterval(1);
   if (print_mode_) print_timer_.Start();
 }
 
@@ -77,9 +79,12 @@ void UnattendedRun::OnSnapshotDue() {
   if (window_.closed()) return;  // the run has ended already
   // From here on, further completion events of the page must not start another snapshot.
   in_progress_ = true;
+  waiting_for_load_ = false;
   if (!print_mode_) {
-    // Taken as soon as the page has loaded: while it still loads, look again shortly.
+    // Taken as soon as the page has loaded: while it still loads, look again when the engine
+    // reports the load's end, or shortly.
     if (when_loaded_ && Browser().Busy()) {
+      waiting_for_load_ = true;
       snapshot_timer_.SetInterval(kLoadPollMs);
       snapshot_timer_.Start();
       return;

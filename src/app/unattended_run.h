@@ -60,6 +60,7 @@ class UnattendedRun : public sigc::trackable {
   bool when_loaded_ = false;
   bool print_mode_ = false;
   bool in_progress_ = false;  // further completed loads start no other snapshot
+  bool waiting_for_load_ = false;  // the picture is due but the page still loads
   std::string printer_;
   int exit_status_ = 0;
   WindowTimer snapshot_timer_;
