@@ -54,6 +54,11 @@ static gboolean on_load_failed(WebKitWebView *view, WebKitLoadEvent event, char 
   return TRUE;
 }
 
+static gboolean skip_drawing(GtkWidget *widget, cairo_t *cr, gpointer data) {
+  (void)widget, (void)cr, (void)data;
+  return TRUE;
+}
+
 int main(int argc, char **argv) {
   if (argc != 5) {
     fprintf(stderr, "usage: engine_floor ADDRESS WIDTH HEIGHT FILE.png\n");
@@ -64,6 +69,10 @@ int main(int argc, char **argv) {
   gtk_init(&argc, &argv);
   output_file = argv[4];
   GtkWidget *window = gtk_offscreen_window_new();
+  /* The picture comes from the engine, not from the window: the window draws nothing. Drawn
+   * before the web process has started, the page blocks the program for half a second with
+   * compositing off. */
+  g_signal_connect(window, "draw", G_CALLBACK(skip_drawing), NULL);
   GtkWidget *view = webkit_web_view_new();
   gtk_widget_set_size_request(view, atoi(argv[2]), atoi(argv[3]));
   gtk_container_add(GTK_CONTAINER(window), view);

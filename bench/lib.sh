@@ -1,9 +1,9 @@
 # Shared by the bench scripts (sourced, not run): the virtual display, peers, pages, medians and
 # the table rows.
 
-# The engine's compositing mode is chosen by each script for every program alike (kxbrowser's
-# window turns compositing off for itself, its unattended runs keep the default), never by the
-# calling shell. off/on run a command with compositing off or on.
+# The engine's compositing mode is chosen by each script for every program alike (kxbrowser
+# turns compositing off for itself unless told otherwise), never by the calling shell. off/on run
+# a command with compositing off or on.
 unset WEBKIT_DISABLE_COMPOSITING_MODE
 off() { WEBKIT_DISABLE_COMPOSITING_MODE=1 "$@"; }
 on() { WEBKIT_DISABLE_COMPOSITING_MODE=0 "$@"; }

@@ -4,7 +4,8 @@
 # and, for the small page, with the engine's floor (bench/engine_floor.c: a bare WebKitGTK
 # program that loads the page and writes its snapshot). Medians over alternating runs; then the
 # peak summed resident memory of each program's process tree during a small snapshot.
-# Every program runs in the engine's default (composited) mode, as kxbrowser's unattended runs do.
+# kxbrowser and the floor run with the engine's compositing off, as kxbrowser's unattended runs do
+# (Chromium has no such mode); the small page is also measured with compositing on for both.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
@@ -39,11 +40,12 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", b-a}'; }
 
 # Each prints the seconds from start to end of its run, or a failure text when no image was
 # written (which add_figure then refuses, ending the bench with that text).
+mode=off  # the engine's compositing for kxbrowser and the floor: off or on (bench/lib.sh)
 ours() {  # page width height
   rm -f "$work/out.png" "$work/kxbrowser.url" "$work/kxbrowser.html"
   local start end
   start=$(now)
-  "$work/kxbrowser" "{file://$work/$1;$2;$3;0;0;$work/out.png;0}" >/dev/null 2>"$work/kx.err"
+  $mode "$work/kxbrowser" "{file://$work/$1;$2;$3;0;0;$work/out.png;0}" >/dev/null 2>"$work/kx.err"
   end=$(now)
   [ -s "$work/out.png" ] || { echo "kxbrowser wrote no image: $(head -c 300 "$work/kx.err")"; return; }
   elapsed "$start" "$end"
@@ -52,7 +54,7 @@ floor_run() {  # page width height
   rm -f "$work/floor.png"
   local start end
   start=$(now)
-  "$floor" "file://$work/$1" "$2" "$3" "$work/floor.png" >/dev/null 2>"$work/floor.err"
+  $mode "$floor" "file://$work/$1" "$2" "$3" "$work/floor.png" >/dev/null 2>"$work/floor.err"
   end=$(now)
   [ -s "$work/floor.png" ] || { echo "engine_floor wrote no image: $(head -c 300 "$work/floor.err")"; return; }
   elapsed "$start" "$end"
@@ -98,6 +100,10 @@ floor_run small.html 1024 768 >/dev/null
 measure small.html 1024 768 768 1
 row "snapshot, small page 1024x768 PNG" "$kx_s" "chromium --screenshot" "$chrome_s" "s" 0.55
 row "snapshot, small page 1024x768 PNG" "$kx_s" "engine floor (engine_floor)" "$floor_s" "s" 1.15
+mode=on
+measure small.html 1024 768 768 1
+row "snapshot, small page, composited" "$kx_s" "engine floor, composited" "$floor_s" "s" -
+mode=off
 measure tall20000.html 1024 0 20000 0
 row "snapshot, 1024x20000 page" "$kx_s" "chromium --screenshot" "$chrome_s" "s" -
 measure tall50000.html 1024 0 50000 0
@@ -108,7 +114,7 @@ kx_peak=() chrome_peak=()
 for ((i = 0; i < MEMORY_RUNS; i++)); do
   rm -f "$work/out.png"
   add_figure kx_peak "kxbrowser peak memory" \
-    "$("$probe" peak 10 -- "$work/kxbrowser" "{file://$work/small.html;1024;768;0;0;$work/out.png;0}" 2>/dev/null)"
+    "$(off "$probe" peak 10 -- "$work/kxbrowser" "{file://$work/small.html;1024;768;0;0;$work/out.png;0}" 2>/dev/null)"
   rm -rf "$work/chrome-profile"
   # shellcheck disable=SC2046
   add_figure chrome_peak "chromium peak memory" \

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Where a small snapshot's time goes: kxbrowser's phases (KXB_TRACE_PHASES=1) beside the engine
 # floor's (ENGINE_FLOOR_TIMES=1), medians over alternating runs, and the paired ratio of their
-# wall times. Not part of `make bench` (run-all.sh runs *_bench.sh only); run it by hand:
+# wall times, both with the engine's compositing off. Not part of `make bench` (run-all.sh runs *_bench.sh only); run it by hand:
 #
 #   bash bench/snapshot_phases.sh BUILD [RUNS] [OTHER_KXBROWSER]
 #
@@ -38,7 +38,7 @@ run_floor() {  # round
   rm -f "$work/floor.png"
   local start end
   start=$(date +%s.%N)
-  ENGINE_FLOOR_TIMES=1 "$build/bench/engine_floor" "file://$work/small.html" 1024 768 \
+  off env ENGINE_FLOOR_TIMES=1 "$build/bench/engine_floor" "file://$work/small.html" 1024 768 \
     "$work/floor.png" >/dev/null 2>"$work/floor.$1"
   end=$(date +%s.%N)
   [ -s "$work/floor.png" ] || { echo "engine_floor wrote no image" >&2; exit 1; }

@@ -62,12 +62,9 @@ int main(int argc, char* argv[]) {
 
   // An unattended run has no user to serve: no accessibility bus is started for it.
   if (unattended) setenv("NO_AT_BRIDGE", "1", 0);
-  // Without compositing the engine needs far less memory for a window of many tabs (10 pages:
-  // about half the proportional memory). But then about one start in five stalls half a second
-  // before the first load begins: the window's 200 ms deferred start-up, during which the first
-  // page's engine starts, hides that; an unattended run waits for nothing and keeps the engine's
-  // default. The environment's own setting wins either way.
-  if (!unattended) setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  // Without compositing the engine needs far less memory (10 pages: about half the proportional
+  // memory) and time (no software GL in the page's process). The environment's own setting wins.
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   gtk_init(&argc, &argv);  // takes the toolkit's own options out of the command line
   Gtk::Main::init_gtkmm_internals();
   util::TracePhase("toolkit ready");

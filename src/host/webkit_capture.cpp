@@ -23,6 +23,12 @@
 namespace host {
 
 struct WebKitBrowser::SnapshotLayout {
+  SnapshotLayout() {
+    // Pictures come from the engine, never from this window's drawing, so it draws nothing. A
+    // page drawn before its web process has started blocks the program until the engine gives
+    // up waiting for it (half a second, when compositing is off).
+    window.signal_draw().connect([](const Cairo::RefPtr<Cairo::Context>&) { return true; }, false);
+  }
   Gtk::OffscreenWindow window;
   GtkWidget* page = nullptr;    // the tab's container, moved into window
   GtkWidget* parent = nullptr;  // weak: where it sat
