@@ -5,11 +5,39 @@
 #include <glib.h>
 #include <poppler.h>
 
+#include "util/shared_library.h"
+
 namespace dialogs {
 namespace {
 
 constexpr double kPointsToPixels = 96.0 / 72.0;
 constexpr int kPageGap = 12;
+
+// The PDF renderer's functions, from the library opened when the first preview is shown.
+struct Renderer {
+  decltype(&poppler_document_new_from_bytes) document_new_from_bytes = nullptr;
+  decltype(&poppler_document_get_n_pages) document_get_n_pages = nullptr;
+  decltype(&poppler_document_get_page) document_get_page = nullptr;
+  decltype(&poppler_page_get_size) page_get_size = nullptr;
+  decltype(&poppler_page_render) page_render = nullptr;
+  std::string error;  // why there is no renderer
+};
+
+const Renderer& Pdf() {
+  static const Renderer renderer = [] {
+    static util::SharedLibrary library(KX_POPPLER_LIBRARY);
+    Renderer found;
+    if (!library.Find("poppler_document_new_from_bytes", found.document_new_from_bytes) ||
+        !library.Find("poppler_document_get_n_pages", found.document_get_n_pages) ||
+        !library.Find("poppler_document_get_page", found.document_get_page) ||
+        !library.Find("poppler_page_get_size", found.page_get_size) ||
+        !library.Find("poppler_page_render", found.page_render)) {
+      found.error = "The print preview cannot show the document: " + library.Error();
+    }
+    return found;
+  }();
+  return renderer;
+}
 
 }  // namespace
 
@@ -18,7 +46,7 @@ class PrintPreviewWindow::PageView : public Gtk::DrawingArea {
  public:
   explicit PageView(PopplerPage* page) : page_(page) {
     double width = 0, height = 0;
-    poppler_page_get_size(page_, &width, &height);
+    Pdf().page_get_size(page_, &width, &height);
     set_size_request(static_cast<int>(width * kPointsToPixels),
                      static_cast<int>(height * kPointsToPixels));
     set_halign(Gtk::ALIGN_CENTER);
@@ -30,7 +58,7 @@ class PrintPreviewWindow::PageView : public Gtk::DrawingArea {
     context->set_source_rgb(1, 1, 1);
     context->paint();
     context->scale(kPointsToPixels, kPointsToPixels);
-    poppler_page_render(page_, context->cobj());
+    Pdf().page_render(page_, context->cobj());
     return true;
   }
 
@@ -83,6 +111,11 @@ void PrintPreviewWindow::DropDocument() {
 
 bool PrintPreviewWindow::ShowDocument(const std::string& pdf_file, std::string& error) {
   DropDocument();
+  const Renderer& pdf = Pdf();
+  if (!pdf.error.empty()) {
+    error = pdf.error;
+    return false;
+  }
   gchar* contents = nullptr;
   gsize length = 0;
   GError* failure = nullptr;
@@ -92,16 +125,16 @@ bool PrintPreviewWindow::ShowDocument(const std::string& pdf_file, std::string& 
     return false;
   }
   GBytes* bytes = g_bytes_new_take(contents, length);
-  document_ = poppler_document_new_from_bytes(bytes, nullptr, &failure);
+  document_ = pdf.document_new_from_bytes(bytes, nullptr, &failure);
   g_bytes_unref(bytes);
   if (!document_) {
     error = failure ? failure->message : "Not a PDF document";
     if (failure) g_error_free(failure);
     return false;
   }
-  const int count = poppler_document_get_n_pages(document_);
+  const int count = pdf.document_get_n_pages(document_);
   for (int index = 0; index < count; ++index) {
-    PopplerPage* page = poppler_document_get_page(document_, index);
+    PopplerPage* page = pdf.document_get_page(document_, index);
     if (!page) continue;
     pages_.push_back(std::make_unique<PageView>(page));
     page_column_.pack_start(*pages_.back(), Gtk::PACK_SHRINK);

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <thread>
 
+#include "util/shared_library.h"
+
 namespace host {
 
 // ---------------------------------------------------------------------------------------------
@@ -236,9 +238,49 @@ std::string NoSoundDeviceText(const std::string& missing) {
 
 namespace {
 
+// The speech engine's functions, from the library opened when speech is first wanted.
+struct EspeakLibrary {
+  decltype(&espeak_IsPlaying) IsPlaying = nullptr;
+  decltype(&espeak_ListVoices) ListVoices = nullptr;
+  decltype(&espeak_SetSynthCallback) SetSynthCallback = nullptr;
+  decltype(&espeak_ng_Cancel) Cancel = nullptr;
+  decltype(&espeak_ng_ClearErrorContext) ClearErrorContext = nullptr;
+  decltype(&espeak_ng_GetSampleRate) GetSampleRate = nullptr;
+  decltype(&espeak_ng_GetStatusCodeMessage) GetStatusCodeMessage = nullptr;
+  decltype(&espeak_ng_Initialize) Initialize = nullptr;
+  decltype(&espeak_ng_InitializeOutput) InitializeOutput = nullptr;
+  decltype(&espeak_ng_InitializePath) InitializePath = nullptr;
+  decltype(&espeak_ng_SetVoiceByName) SetVoiceByName = nullptr;
+  decltype(&espeak_ng_Synthesize) Synthesize = nullptr;
+  std::string error;  // why there is no engine
+};
+
+const EspeakLibrary& Espeak() {
+  static const EspeakLibrary engine = [] {
+    static util::SharedLibrary library(KX_ESPEAK_LIBRARY);
+    EspeakLibrary found;
+    const bool complete =
+        library.Find("espeak_IsPlaying", found.IsPlaying) &&
+        library.Find("espeak_ListVoices", found.ListVoices) &&
+        library.Find("espeak_SetSynthCallback", found.SetSynthCallback) &&
+        library.Find("espeak_ng_Cancel", found.Cancel) &&
+        library.Find("espeak_ng_ClearErrorContext", found.ClearErrorContext) &&
+        library.Find("espeak_ng_GetSampleRate", found.GetSampleRate) &&
+        library.Find("espeak_ng_GetStatusCodeMessage", found.GetStatusCodeMessage) &&
+        library.Find("espeak_ng_Initialize", found.Initialize) &&
+        library.Find("espeak_ng_InitializeOutput", found.InitializeOutput) &&
+        library.Find("espeak_ng_InitializePath", found.InitializePath) &&
+        library.Find("espeak_ng_SetVoiceByName", found.SetVoiceByName) &&
+        library.Find("espeak_ng_Synthesize", found.Synthesize);
+    if (!complete) found.error = library.Error();
+    return found;
+  }();
+  return engine;
+}
+
 std::string StatusText(espeak_ng_STATUS status) {
   char buffer[512] = {};
-  espeak_ng_GetStatusCodeMessage(status, buffer, sizeof buffer);
+  Espeak().GetStatusCodeMessage(status, buffer, sizeof buffer);
   return buffer[0] ? buffer : "error " + std::to_string(static_cast<long>(status));
 }
 
@@ -374,23 +416,27 @@ espeak_ng_OUTPUT_MODE OutputMode(bool playback) {
 // Starts the engine, or switches its output, for the given mode. Under the engine lock.
 bool StartEngine(Engine& engine, bool playback, std::string* reason) {
   if (!engine.started) {
-    espeak_ng_InitializePath(nullptr);
+    if (const std::string& missing = Espeak().error; !missing.empty()) {
+      *reason = "The espeak-ng speech engine could not start: " + missing;
+      return false;
+    }
+    Espeak().InitializePath(nullptr);
     espeak_ng_ERROR_CONTEXT context = nullptr;
-    const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-    espeak_ng_ClearErrorContext(&context);
+    const espeak_ng_STATUS status = Espeak().Initialize(&context);
+    Espeak().ClearErrorContext(&context);
     if (status != ENS_OK) {
       *reason = "The espeak-ng speech engine could not start: " + StatusText(status);
       return false;
     }
-    const espeak_ng_STATUS output = espeak_ng_InitializeOutput(OutputMode(playback), 0, nullptr);
+    const espeak_ng_STATUS output = Espeak().InitializeOutput(OutputMode(playback), 0, nullptr);
     if (output != ENS_OK) {
       *reason = "The espeak-ng speech engine could not open its output: " + StatusText(output);
       return false;
     }
-    espeak_SetSynthCallback(OnSynth);
+    Espeak().SetSynthCallback(OnSynth);
     // Listing the voices rebuilds the engine's own list, which speaking uses, so it is read
     // here, once, before anything is spoken.
-    const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    const espeak_VOICE** list = Espeak().ListVoices(nullptr);
     for (int i = 0; list && list[i]; ++i) {
       const espeak_VOICE* v = list[i];
       VoiceInfo info;
@@ -405,7 +451,7 @@ bool StartEngine(Engine& engine, bool playback, std::string* reason) {
     return true;
   }
   if (engine.playback != playback) {
-    const espeak_ng_STATUS output = espeak_ng_InitializeOutput(OutputMode(playback), 0, nullptr);
+    const espeak_ng_STATUS output = Espeak().InitializeOutput(OutputMode(playback), 0, nullptr);
     if (output != ENS_OK) {
       *reason = "The espeak-ng speech engine could not change its output: " + StatusText(output);
       return false;
@@ -443,7 +489,7 @@ SpeechVoice::~SpeechVoice() {
     std::lock_guard lock(SinkMutex());
     if (g_activeSink == sink_.get()) g_activeSink = nullptr;
   }
-  espeak_ng_Cancel();  // returns when the engine's thread has stopped
+  Espeak().Cancel();  // returns when the engine's thread has stopped
   if (sink_) sink_->FinishText();  // the header counts a text cut short too
   Engine& engine = TheEngine();
   std::lock_guard lock(engine.mutex);
@@ -467,11 +513,11 @@ bool SpeechVoice::Initialise(SpeechFailure* failure) {
   if (!playback) {
     sink = std::make_unique<SpeechWavSink>();
     sink->path = wavFile;
-    sink->sampleRate = espeak_ng_GetSampleRate();
+    sink->sampleRate = Espeak().GetSampleRate();
     if (!sink->Start(&reason)) return Fail(failure, "Initialise", reason);
   }
   // Each connection starts with the engine's default voice.
-  espeak_ng_SetVoiceByName(ESPEAKNG_DEFAULT_VOICE);
+  Espeak().SetVoiceByName(ESPEAKNG_DEFAULT_VOICE);
   {
     std::lock_guard sinkLock(SinkMutex());
     g_activeSink = sink.get();
@@ -516,8 +562,8 @@ bool SpeechVoice::Item(int index, VoiceInfo* voice, SpeechFailure* failure) cons
 bool SpeechVoice::SetVoice(const VoiceInfo& voice) {
   if (!initialised_) return false;
   std::lock_guard lock(queueMutex_);
-  if (queue_.empty() && !working_ && !espeak_IsPlaying())
-    return espeak_ng_SetVoiceByName(voice.identifier.c_str()) == ENS_OK;
+  if (queue_.empty() && !working_ && !Espeak().IsPlaying())
+    return Espeak().SetVoiceByName(voice.identifier.c_str()) == ENS_OK;
   queue_.push_back(Command{true, voice.identifier});
   queueChanged_.notify_all();
   return true;
@@ -525,7 +571,7 @@ bool SpeechVoice::SetVoice(const VoiceInfo& voice) {
 
 bool SpeechVoice::SynthesizeNow(const std::string& ssml, std::string* reason) {
   const espeak_ng_STATUS status =
-      espeak_ng_Synthesize(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
+      Espeak().Synthesize(ssml.c_str(), ssml.size() + 1, 0, POS_CHARACTER, 0,
                            espeakCHARS_UTF8 | espeakSSML, nullptr, sink_.get());
   if (status == ENS_OK) return true;
   *reason = StatusText(status);
@@ -580,11 +626,11 @@ void SpeechVoice::Work() {
     bool ok = true;
     if (command.isVoice) {
       bool idle = false;
-      while (!(idle = !espeak_IsPlaying())) {
+      while (!(idle = !Espeak().IsPlaying())) {
         if (std::unique_lock check(queueMutex_); stopping_) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      if (idle && espeak_ng_SetVoiceByName(command.payload.c_str()) != ENS_OK) {
+      if (idle && Espeak().SetVoiceByName(command.payload.c_str()) != ENS_OK) {
         ok = false;
         reason = "The voice " + command.payload + " could not be loaded";
       }
@@ -608,7 +654,7 @@ bool SpeechVoice::WaitUntilDone(std::chrono::milliseconds timeout) const {
       std::lock_guard lock(queueMutex_);
       queued = !queue_.empty() || working_;
     }
-    if (!queued && !espeak_IsPlaying()) return true;
+    if (!queued && !Espeak().IsPlaying()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
