@@ -109,12 +109,12 @@ int main(int argc, char* argv[]) {
     }
   });
   // Ended by the system (logout, kill): closed as on a close, the session saved.
-  util::OnTerminationSignal([&window] { window.close(); });
+  util::OnTerminationSignal([&window] { window.RequestClose(); });
   // The desktop session ends and the display goes with it: the session is saved from what the
   // window knows.
   app::OnDisplayLoss([&window] { window.SaveSessionAtDisplayLoss(); });
   // The program ends when its window has closed.
-  window.signal_hide().connect([] { gtk_main_quit(); });
+  window.signal_closed().connect([] { gtk_main_quit(); });
   gtk_main();
   util::TracePhase("main loop left");
   util::SetMessagePresenter(nullptr);

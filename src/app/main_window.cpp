@@ -104,7 +104,12 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   layout_.pack_start(ui_.BottomBars, Gtk::PACK_SHRINK);
   layout_.pack_start(ui_.StatusBar, Gtk::PACK_SHRINK);
   add(layout_);
-  show_all();
+  // An unattended run's window is laid out but never realized, let alone shown: nobody sees it.
+  if (unattended_run_) {
+    layout_.show_all();
+  } else {
+    show_all();
+  }
   for (auto& tab : tabs_) tab->Page().hide();
   ui_.PickListFrame.hide();
   ui_.StopButton.set_sensitive(false);
@@ -169,7 +174,7 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
 }
 
 void MainWindow::on_map() {
-  if (unattended_run_) return;  // laid out and realized, never on screen
+  if (unattended_run_) return;  // laid out, never on screen
   Gtk::Window::on_map();
 }
 

@@ -140,6 +140,11 @@ class MainWindow : public Gtk::Window {
   // whether running downloads may be cancelled, and otherwise starts the close, which saves the
   // session and then hides the window (the program ends). False when the window stays.
   bool BeginClose();
+  // Closes the window as its close button does, from the main loop; also the unattended run's
+  // window, which no display knows.
+  void RequestClose();
+  // The close has ended: the session is saved and the window hidden; the program may end.
+  sigc::signal<void()>& signal_closed() { return closed_signal_; }
   // The close has started: nothing new is started.
   bool Closing() const { return closing_; }
   // The close has ended: the session is saved and the window hidden.
@@ -322,6 +327,7 @@ class MainWindow : public Gtk::Window {
   bool switching_pages_ = false;
   bool closing_ = false;  // the window agreed to close: nothing more is started
   bool closed_ = false;   // the session is saved and the window hidden
+  sigc::signal<void()> closed_signal_;
 
   std::string first_page_;
   SiteLists site_lists_;  // the history and the favourites
@@ -334,7 +340,7 @@ class MainWindow : public Gtk::Window {
   tools::SnapshotArea page_scroll_size_;  // the current page's, as last measured
   bool close_tab_requested_ = false;
   UnattendedRun unattended_{{[this]() -> host::BrowserControl& { return *CurrentBrowser(); },
-                             [this] { close(); }, [this] { return closing_; }}};
+                             [this] { RequestClose(); }, [this] { return closing_; }}};
   std::string last_snapshot_area_;  // the last screen area entered, offered again
   TextQuestion prompt_for_area_;
   // The auxiliary dialogs: made once by the program entry (or a test), live for the run.

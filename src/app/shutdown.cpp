@@ -26,6 +26,10 @@ void AfterClosePause(bool unattended, sigc::trackable& owner, std::function<void
 
 }  // namespace
 
+void MainWindow::RequestClose() {
+  Glib::signal_idle().connect_once(sigc::track_obj([this] { BeginClose(); }, *this));
+}
+
 bool MainWindow::BeginClose() {
   if (closing_) return true;  // already on its way
   if (close_tab_requested_ && CloseCurrentTab()) {
@@ -59,7 +63,8 @@ void MainWindow::SaveSessionAndHide() {
     util::TracePhase("session written");
     AfterClosePause(unattended_run_, *this, [this] {
       closed_ = true;
-      hide();  // the program ends when its window is hidden
+      hide();
+      closed_signal_.emit();  // the program ends
     });
   });
 }

@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, SlotOnesEngineStartsWhileTheWindowWaitsForItsStartUp) {
   EXPECT_TRUE(browsers[1].Navigations().empty());
 }
 
-TEST_F(MainWindowTest, AnUnattendedRunStartsOnceWhenIdleAndIsLaidOutButNeverMapped) {
+TEST_F(MainWindowTest, AnUnattendedRunStartsOnceWhenIdleAndIsLaidOutButNeverRealized) {
   form = std::make_unique<app::MainWindow>(
       browsers.Factory(),
       std::vector<std::string>{"{http://page.test/;0;0;;;" + (dir / "p.png") + ";5000}"});
@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, AnUnattendedRunStartsOnceWhenIdleAndIsLaidOutButNeverMapp
   Settle();
   EXPECT_EQ(browsers[1].Navigations(), std::vector<std::string>{"http://page.test/"});
   EXPECT_EQ(std::count(browsers[1].calls.begin(), browsers[1].calls.end(), "Prepare"), 0);
-  EXPECT_TRUE(form->get_visible());
+  EXPECT_FALSE(form->get_realized());
   EXPECT_FALSE(form->get_mapped());
   // Laid out at the window's size although no display allocates it.
   int width = 0, height = 0;

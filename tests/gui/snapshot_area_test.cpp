@@ -109,7 +109,7 @@ TEST_F(MainWindowTest, AnUnattendedSnapshotWaitsForTheLoadWithoutBlockingAndNeve
   EXPECT_TRUE(form.Unattended().SnapshotTimer().Enabled());
   EXPECT_FALSE(std::filesystem::exists(picture));
   browsers[1].busy = false;
-  ASSERT_TRUE(testsupport::WaitUntil([&] { return !form.get_visible(); }, 5000));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return form.Closed(); }, 5000));
   EXPECT_TRUE(std::filesystem::exists(picture));
   EXPECT_EQ(form.ExitStatus(), 0);
 
