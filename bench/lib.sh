@@ -47,6 +47,17 @@ stop_display() {
   BENCH_XVFB_PID=
 }
 
+# Waits (at most 3 s) until the helper processes a measured program leaves behind have ended
+# (the engine's web and network processes, Chromium's crash handler and zygotes), so that the next
+# program measured does not share the machine with them.
+wait_for_leftovers() {
+  local i
+  for ((i = 0; i < 150; i++)); do
+    pgrep -f 'WebKitWebProcess|WebKitNetworkProcess|chromium' >/dev/null || return 0
+    sleep 0.02
+  done
+}
+
 # Serves folder $1 over loopback HTTP; sets BENCH_HTTP_PORT; stopped by stop_server.
 start_server() {
   BENCH_HTTP_PORT=$((20000 + RANDOM % 20000))

@@ -42,6 +42,7 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", b-a}'; }
 # written (which add_figure then refuses, ending the bench with that text).
 mode=off  # the engine's compositing for kxbrowser and the floor: off or on (bench/lib.sh)
 ours() {  # page width height
+  wait_for_leftovers
   rm -f "$work/out.png" "$work/kxbrowser.url" "$work/kxbrowser.html"
   local start end
   start=$(now)
@@ -51,6 +52,7 @@ ours() {  # page width height
   elapsed "$start" "$end"
 }
 floor_run() {  # page width height
+  wait_for_leftovers
   rm -f "$work/floor.png"
   local start end
   start=$(now)
@@ -66,6 +68,7 @@ chromium_args() {  # page width height
     --screenshot="$work/chrome.png" "file://$work/$1"
 }
 chromium_run() {  # page width height
+  wait_for_leftovers
   rm -rf "$work/chrome-profile" "$work/chrome.png"
   local start end
   start=$(now)
@@ -113,9 +116,11 @@ row "snapshot, 1024x50000 page" "$kx_s" "chromium --screenshot" "$chrome_s" "s" 
 kx_peak=() chrome_peak=()
 for ((i = 0; i < MEMORY_RUNS; i++)); do
   rm -f "$work/out.png"
+  wait_for_leftovers
   add_figure kx_peak "kxbrowser peak memory" \
     "$(off "$probe" peak 10 -- "$work/kxbrowser" "{file://$work/small.html;1024;768;0;0;$work/out.png;0}" 2>/dev/null)"
   rm -rf "$work/chrome-profile"
+  wait_for_leftovers
   # shellcheck disable=SC2046
   add_figure chrome_peak "chromium peak memory" \
     "$("$probe" peak 10 -- chromium $(chromium_args small.html 1024 768) 2>/dev/null)"
