@@ -25,6 +25,7 @@ write_small_page "$work/small.html"
 # Runs one program; appends "wall <seconds>" and its phases to $work/<name>.<round>.
 run_kx() {  # name round
   local folder=$work/$1
+  wait_for_leftovers
   rm -f "$folder/out.png" "$folder/kxbrowser.url" "$folder/kxbrowser.html"
   local start end
   start=$(date +%s.%N)
@@ -35,6 +36,7 @@ run_kx() {  # name round
   echo "wall $(awk -v a="$start" -v b="$end" 'BEGIN {print b - a}')" >> "$work/$1.$2"
 }
 run_floor() {  # round
+  wait_for_leftovers
   rm -f "$work/floor.png"
   local start end
   start=$(date +%s.%N)
