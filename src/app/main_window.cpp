@@ -86,6 +86,8 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
       top_row_(Gtk::ORIENTATION_HORIZONTAL),
       button_row_(Gtk::ORIENTATION_HORIZONTAL) {
   set_title(kMainCaption);
+  MakeTabs();
+  if (unattended_run_) RequestStartPageEarly();
   if (!unattended_run_) SetWindowIcon();  // nobody sees an unattended run's window
   set_default_size(kDesignClientSize.width, kDesignClientSize.height);
   auto css = Gtk::CssProvider::create();
@@ -152,10 +154,11 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
   timers_.ScrollRestoreTimer.SetInterval(500);
   timers_.ScrollRestoreTimer.OnTimer = [this] { RestoreScrollPosition(); };
   // The deferred start-up waits 200 ms for the window to settle on screen; an unattended run
-  // shows no window and starts as soon as the loop is idle.
+  // shows no window and starts as soon as the loop runs, before any engine event about its page.
   if (unattended_run_) {
     startup_at_once_ = Glib::signal_idle().connect(
-        sigc::bind_return(sigc::mem_fun(*this, &MainWindow::RunStartup), false));
+        sigc::bind_return(sigc::mem_fun(*this, &MainWindow::RunStartup), false),
+        Glib::PRIORITY_HIGH);
   } else {
     timers_.StartupTimer.Start();
     // The first slot's page is made while the window waits, so that its load starts warm.
@@ -381,14 +384,7 @@ void MainWindow::BuildPageArea() {
   ui_.Pages.set_show_tabs(false);
   ui_.Pages.set_show_border(true);  // the frame the pages always had: snapshots keep their width
   ui_.Pages.set_can_focus(false);
-  tabs_.reserve(tools::kSlotCount);
-  for (int n = 1; n <= tools::kSlotCount; ++n) {
-    tabs_.push_back(std::make_unique<Tab>(n, factory_()));
-    Tab& tab = *tabs_.back();
-    ConnectTab(tab);
-    tab.SetCaption("TabSheet" + std::to_string(n));
-    ui_.Pages.append_page(tab.Page());  // its tab is in the strip
-  }
+  for (auto& tab : tabs_) ui_.Pages.append_page(tab->Page());  // its tab is in the strip
   ui_.Pages.signal_switch_page().connect(
       [this](Gtk::Widget*, guint) {
         if (!switching_pages_) OnTabChanging();
@@ -419,6 +415,16 @@ void MainWindow::BuildPageArea() {
   ui_.PickListScroller.add(ui_.PickList);
   ui_.PickListFrame.add(ui_.PickListScroller);
   ui_.PageArea.add_overlay(ui_.PickListFrame);
+}
+
+void MainWindow::MakeTabs() {
+  tabs_.reserve(tools::kSlotCount);
+  for (int n = 1; n <= tools::kSlotCount; ++n) {
+    tabs_.push_back(std::make_unique<Tab>(n, factory_()));
+    Tab& tab = *tabs_.back();
+    ConnectTab(tab);
+    tab.SetCaption("TabSheet" + std::to_string(n));
+  }
 }
 
 void MainWindow::ConnectTab(Tab& tab) {
@@ -510,15 +516,13 @@ void MainWindow::SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayW
   lookup_.SetPrompt(prompt);
 }
 
-std::string MainWindow::StartAddressFromCommandLine(const std::string& session_text) const {
+std::string MainWindow::StartAddress(const StartPlan& plan) const {
   if (!args_.empty()) return tools::CommandLineAddress(args_);
-  if (!session_text.empty()) return tools::ParseSession(session_text).address;
+  if (!plan.session_text.empty()) return plan.session.address;
   return util::StartPage();
 }
 
-void MainWindow::RestoreSession(const std::string& session_text, const std::string& start,
-                            bool& matched) {
-  const tools::Session session = tools::ParseSession(session_text);
+void MainWindow::RestoreSession(const tools::Session& session) {
   int left = 0, top = 0, width = 0, height = 0;
   get_position(left, top);
   get_size(width, height);
@@ -542,21 +546,14 @@ void MainWindow::RestoreSession(const std::string& session_text, const std::stri
     tab.SetTitle(saved.title);
     tab.SetSavedScroll(saved.scroll);
     CaptionFromPage(tab);
-    if (util::EqualsNoCase(saved.url, start)) {
-      SetStripPageQuietly(saved.slot);
-      current_ = &tab;
-      matched = true;
-    }
   }
 }
 
-void MainWindow::RunStartup() {
-  util::TracePhase("start-up run");
-  timers_.StartupTimer.Stop();
-  startup_at_once_.disconnect();
+MainWindow::StartPlan& MainWindow::PlanStart() {
+  if (start_plan_) return *start_plan_;
+  StartPlan& plan = start_plan_.emplace();
   for (auto& tab : tabs_) tab->Forget();
   current_ = &TabAt(1);
-  PlayAnimation("unsure");
 
   const std::string program = util::ProgramPath();
   site_lists_.SetFiles(util::ChangeFileExt(program, ".html"), util::ProgramFolder() + "KXFAVBRO.html");
@@ -564,33 +561,75 @@ void MainWindow::RunStartup() {
   address_list_file_ = util::ChangeFileExt(program, ".qwd");
   host::SetScriptFreeFiles({HistoryFile(), FavouritesFile()});
 
-  SetAddressList(AddressListItems(util::ReadTextFile(address_list_file_)));
-  const std::string session_text = session_.Open(util::ChangeFileExt(program, ".url"));
-  std::string start = StartAddressFromCommandLine(session_text);
-  first_page_ = start;
+  plan.session_text = session_.Open(util::ChangeFileExt(program, ".url"));
+  plan.session = tools::ParseSession(plan.session_text);
+  plan.start = StartAddress(plan);
+  first_page_ = plan.start;
   // Failed loads are noted from the first load on: an error page's tab and caption show its
   // address rather than the previous page's title.
   CurrentBrowser()->WatchLoadErrors();
-  if (!tools::IsUnattendedRequest(start)) read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
-  if (std::optional<std::string> request = unattended_.Begin(start)) {
+  if (std::optional<std::string> request = unattended_.Begin(plan.start)) {
     first_page_ = std::move(*request);
-  } else if (!util::FileExistsRetrying(strings_.File())) {
-    strings_.CreateFile(start);
+    plan.unattended = true;
+  }
+  plan.place = tools::FindStartPageSlot(plan.session.tabs, plan.start);
+  if (plan.unattended) {
+    current_ = &TabAt(plan.place.slot);
+    unattended_.SizePage();
+  }
+  return plan;
+}
+
+void MainWindow::RequestStartPageEarly() {
+  StartPlan& plan = PlanStart();
+  // Showing a restored tab in its place would load that tab's own page first.
+  if (!plan.unattended || plan.place.replaces_restored) return;
+  try {
+    CurrentBrowser()->Navigate(plan.start);
+    plan.requested_early = true;
+  } catch (const std::exception&) {
+    // Not asked for: the start-up asks again and reports the address it cannot open.
+  }
+}
+
+void MainWindow::OpenStartPage(const StartPlan& plan) {
+  const int slot = plan.place.slot;
+  if (plan.place.restored_at_start) {
+    SetStripPageQuietly(slot);
+    current_ = &TabAt(slot);
+  } else if (!plan.start.empty()) {
+    ShowSlot(slot);
+  } else {
+    return;
+  }
+  ui_.AddressBox.get_entry()->set_text(plan.start);
+  if (plan.requested_early) {
+    ui_.GoButton.grab_focus();
+  } else {
+    GoToTypedAddress();
+  }
+  KeepAddressUntilCommit(CurrentTab());
+}
+
+void MainWindow::RunStartup() {
+  util::TracePhase("start-up run");
+  timers_.StartupTimer.Stop();
+  startup_at_once_.disconnect();
+  const StartPlan& plan = PlanStart();
+  PlayAnimation("unsure");
+  SetAddressList(AddressListItems(util::ReadTextFile(address_list_file_)));
+  if (!plan.unattended) {
+    read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
+    if (!util::FileExistsRetrying(strings_.File())) strings_.CreateFile(plan.start);
   }
 
   int left = 0, top = 0;
   get_position(left, top);
   move(left, std::max(top - 10, 1));
 
-  bool matched = false;
-  if (!session_text.empty()) RestoreSession(session_text, start, matched);
+  if (!plan.session_text.empty()) RestoreSession(plan.session);
   ApplySilent();
-  if (matched) {
-    ui_.AddressBox.get_entry()->set_text(start);
-    GoToTypedAddress();
-  } else {
-    OpenInNewTab(start);
-  }
+  OpenStartPage(plan);
   FitPickListToPage();
   util::TracePhase("start-up done");
 }

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "app/window_timer.h"
 #include "host/browser_control.h"
 #include "host/speech_voice.h"
+#include "tools/session.h"
 #include "tools/tab_slots.h"
 
 namespace dialogs {
@@ -287,9 +289,31 @@ class MainWindow : public Gtk::Window {
   // The laid-out page is ready (or failed): into the preview window, and the file goes.
   void ShowPreviewDocument(host::BrowserControl& browser, const std::string& file,
                            const std::string& layout_error);
-  void ApplyCommandLine(const std::string& start);
-  std::string StartAddressFromCommandLine(const std::string& session_text) const;
-  void RestoreSession(const std::string& session_text, const std::string& start, bool& matched);
+  // What the start-up decided: the session read at start, the start address and where its page
+  // opens.
+  struct StartPlan {
+    std::string session_text;
+    tools::Session session;
+    std::string start;
+    bool unattended = false;  // the start address was a snapshot or print request
+    tools::StartPageSlot place;
+    bool requested_early = false;  // the page was asked for while the window was built
+  };
+  // Reads the program's files and the session and decides the start page, the first time only.
+  StartPlan& PlanStart();
+  // An unattended run asks for its page before its window is built, so that the engine starts
+  // meanwhile; the start-up then shows the page's tab without asking for it again.
+  void RequestStartPageEarly();
+  void OpenStartPage(const StartPlan& plan);
+  // A tab opened keeps the address it was opened with until its page commits, so that a close or
+  // a save before that does not lose it.
+  void KeepAddressUntilCommit(Tab& opened);
+  // The command line's address, else the session's, else the start page.
+  std::string StartAddress(const StartPlan& plan) const;
+  void RestoreSession(const tools::Session& session);
+  // The tabs of the 100 slots, connected to the window; their pages are added to the page area
+  // when it is built.
+  void MakeTabs();
   // Shows or hides a slot's tab in the strip and in the slot rules together.
   void ShowTabPage(int slot);
   void HideTabPage(int slot);
@@ -330,6 +354,7 @@ class MainWindow : public Gtk::Window {
   sigc::signal<void()> closed_signal_;
 
   std::string first_page_;
+  std::optional<StartPlan> start_plan_;
   SiteLists site_lists_;  // the history and the favourites
   std::string address_list_file_;
   SessionKeeper session_{timers_.SessionSaveTimer, [this] { return CurrentSessionState(); }};

@@ -27,9 +27,10 @@ void MainWindow::OpenInNewTab(const std::string& address) {
   NewTab();
   ui_.AddressBox.get_entry()->set_text(address);
   GoToTypedAddress();
-  // The tab keeps the address it was opened with until its page commits, so a close or a save
-  // before that does not lose it.
-  Tab& opened = CurrentTab();
+  KeepAddressUntilCommit(CurrentTab());
+}
+
+void MainWindow::KeepAddressUntilCommit(Tab& opened) {
   if (opened.Url().empty() && util::IsUrl(opened.Browser().LocationURL())) {
     opened.SetUrl(opened.Browser().LocationURL());
   }

@@ -49,7 +49,6 @@ std::optional<std::string> UnattendedRun::Begin(std::string& start) {
     when_loaded_ = request->picture.delay_ms <= 0;
     snapshot_timer_.SetInterval(std::max(request->picture.delay_ms, 1));
     deadline_ms += std::max(request->picture.delay_ms, 0);
-    if (area_.width > 0 && area_.height > 0) Browser().SetLayoutSize(area_.width, area_.height);
   } else {
     print_mode_ = true;
     printer_ = request->print.printer;  // an unknown name prints on the default printer
@@ -63,6 +62,12 @@ std::optional<std::string> UnattendedRun::Begin(std::string& start) {
         sigc::track_obj([this, problem = request->problem] { Fail(problem); }, *this));
   }
   return request->fields;
+}
+
+void UnattendedRun::SizePage() {
+  if (!file_.empty() && area_.width > 0 && area_.height > 0) {
+    Browser().SetLayoutSize(area_.width, area_.height);
+  }
 }
 
 void UnattendedRun::PageCompleted() {

@@ -32,6 +32,9 @@ class UnattendedRun : public sigc::trackable {
   // address, starts the run and returns the request's fields (the window's first page); nothing
   // otherwise.
   std::optional<std::string> Begin(std::string& start);
+  // Lays the current page out at the picture's size when the request gives one, so that it loads
+  // at the size it is taken at.
+  void SizePage();
   // A page has finished loading: the snapshot or the print is due after its delay.
   void PageCompleted();
   void OnSnapshotDue();  // snapshot (or the end of a print run) due: take it, then close

@@ -79,4 +79,21 @@ int TabSlots::StepShown(int from, int step) const {
   return 0;
 }
 
+StartPageSlot FindStartPageSlot(const std::vector<SessionTab>& restored, const std::string& start) {
+  TabSlots slots;
+  StartPageSlot found;
+  for (const SessionTab& tab : restored) {
+    if (!TabSlots::Valid(tab.slot)) continue;
+    slots.Show(tab.slot);
+    if (util::EqualsNoCase(tab.url, start)) {
+      found.slot = tab.slot;
+      found.restored_at_start = true;
+    }
+  }
+  if (found.restored_at_start) return found;
+  found.slot = slots.SlotForNewTab();
+  found.replaces_restored = slots.Shown(found.slot);
+  return found;
+}
+
 }  // namespace tools

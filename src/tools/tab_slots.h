@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/session.h"
+
 namespace tools {
 
 inline constexpr int kSlotCount = 100;
@@ -44,5 +46,16 @@ class TabSlots {
   std::array<bool, kSlotCount + 1> shown_{};  // index 0 unused
   std::vector<int> closed_;                   // most recently closed last
 };
+
+// Where the start page opens once the session's tabs are restored.
+struct StartPageSlot {
+  int slot = 1;
+  // The last restored tab already at the start address (letter case aside) holds the page;
+  // otherwise it opens as a new tab in the slot a new tab takes then.
+  bool restored_at_start = false;
+  // Every slot holds a restored tab and none is at the start address: the new tab is slot 1's.
+  bool replaces_restored = false;
+};
+StartPageSlot FindStartPageSlot(const std::vector<SessionTab>& restored, const std::string& start);
 
 }  // namespace tools

@@ -73,6 +73,31 @@ TEST_F(SnapshotMode, SavesAPngOfTheRequestedSizeWithThePageInIt) {
   EXPECT_TRUE(std::filesystem::exists(dir / "kxbrowser.url"));  // closed through the usual close
 }
 
+// The page is taken as the user would see it on screen: it is visible, it draws its frames and
+// it loads its lazy images.
+TEST_F(SnapshotMode, ThePageIsTakenAsAVisiblePageShowsIt) {
+  utiltest::WriteBytes(dir / "red.svg",
+                       "<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50'>"
+                       "<rect width='50' height='50' fill='#ff0000'/></svg>");
+  const std::string page = Page(
+      "visible.html",
+      "<html><body style='margin:0;background:#ffffff'>"
+      "<div id='frame' style='width:50px;height:50px;background:#0000ff'></div>"
+      "<div id='shown' style='width:50px;height:50px;background:#0000ff'></div>"
+      "<img loading='lazy' src='red.svg' width='50' height='50' style='display:block'>"
+      "<script>requestAnimationFrame(function() {"
+      "  document.getElementById('frame').style.background = '#00ff00'; });"
+      "if (document.visibilityState == 'visible')"
+      "  document.getElementById('shown').style.background = '#00ff00';</script>"
+      "</body></html>");
+  ASSERT_EQ(Run("{" + page + ";200;200;0;0;" + (dir / "shot.png") + ";0}"), 0) << errors;
+  const Png png = ReadPng(dir / "shot.png");
+  ASSERT_EQ(png.width, 200);
+  EXPECT_TRUE(Near(png.At(25, 25), 0x00FF00)) << "no frame was drawn";
+  EXPECT_TRUE(Near(png.At(25, 75), 0x00FF00)) << "the page was not visible";
+  EXPECT_TRUE(Near(png.At(25, 125), 0xFF0000)) << "the lazy image was not loaded";
+}
+
 TEST_F(SnapshotMode, TheExtensionChoosesTheFileKindInAnyLetterCase) {
   const std::string page = Page("p.html", "<html><body>Some text</body></html>");
   ASSERT_EQ(Run("{" + page + ";200;100;0;0;" + (dir / "SHOT.JPG") + ";0}"), 0) << errors;

@@ -90,20 +90,34 @@ class MapWatch {
 };
 
 TEST(UnattendedOutputs, SameImageSessionAndHistoryAsAlwaysAndNoWindowOnScreen) {
+  const char* const area = "{file://@F@/page.html;320;200;0;0;@F@/shot.png;0}";
   const struct {
     const char* name;
     const char* request;  // @F@: the run's folder
-    const char* image;
+    const char* image;    // the expected picture: <image_of>.<image>
+    const char* image_of;
+    bool session_before;  // <name>.before.kxbrowser.url is the session at start
   } cases[] = {
-      {"area", "{file://@F@/page.html;320;200;0;0;@F@/shot.png;0}", "shot.png"},
-      {"whole", "{file://@F@/page.html;0;0;0;0;@F@/shot.png;0}", "shot.png"},
-      {"offset", "{file://@F@/page.html ; 200 ; 100 ; 30 ; 40 ; @F@/shot.bmp ; 100}", "shot.bmp"},
+      {"area", area, "shot.png", "area", false},
+      {"whole", "{file://@F@/page.html;0;0;0;0;@F@/shot.png;0}", "shot.png", "whole", false},
+      {"offset", "{file://@F@/page.html ; 200 ; 100 ; 30 ; 40 ; @F@/shot.bmp ; 100}", "shot.bmp",
+       "offset", false},
+      // A restored tab (slot 2) is at the page's address: the page opens there.
+      {"restored", area, "shot.png", "area", true},
+      // Slots 1 and 3 restored elsewhere: the page opens as a new tab in slot 2.
+      {"beside", area, "shot.png", "area", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     utiltest::TempDir dir;
     const std::string folder = dir.path().substr(0, dir.path().size() - 1);
     std::filesystem::copy_file(kData + "page.html", dir / "page.html");
+    if (c.session_before) {
+      const std::string before =
+          utiltest::ReadBytes(kData + c.name + ".before.kxbrowser.url");
+      utiltest::WriteBytes(dir / "kxbrowser.url",
+                           std::regex_replace(before, std::regex("@FOLDER@"), folder));
+    }
     const std::string request = std::regex_replace(c.request, std::regex("@F@"), folder);
 
     MapWatch watch;
@@ -112,7 +126,7 @@ TEST(UnattendedOutputs, SameImageSessionAndHistoryAsAlwaysAndNoWindowOnScreen) {
     ASSERT_EQ(program.WaitForExit(120000), 0) << utiltest::ReadBytes(program.stderr_path());
     EXPECT_EQ(watch.MapsOnScreen(), 0) << "a window was mapped on screen";
 
-    const std::string expected_image = kData + c.name + "." + c.image;
+    const std::string expected_image = kData + c.image_of + "." + c.image;
     if (std::string(c.image).ends_with(".png")) {
       int width = 0, height = 0, expected_width = 0, expected_height = 0;
       const auto pixels = PngPixels(dir / c.image, width, height);

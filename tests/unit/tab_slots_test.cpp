@@ -79,4 +79,33 @@ TEST(TabSlots, NumbersOutsideTheSlotsAreNeverShown) {
   EXPECT_EQ(tabs.ShownCount(), 0);
 }
 
+TEST(TabSlots, TheStartPageOpensInTheRestoredTabAtItsAddressElseInTheSlotANewTabTakes) {
+  const std::vector<tools::SessionTab> restored = {
+      {1, "http://a.example/", "A", -1},   {2, "http://B.example/", "B", 10},
+      {0, "http://c.example/", "bad", -1},  // no slot: not restored
+      {4, "http://b.example/", "B", -1},   // the last tab at an address holds it
+  };
+  std::vector<tools::SessionTab> every_slot;
+  for (int n = 1; n <= kSlotCount; ++n) every_slot.push_back({n, "http://full.example/", "", -1});
+  const struct {
+    std::vector<tools::SessionTab> tabs;
+    std::string start;
+    tools::StartPageSlot expected;
+  } cases[] = {
+      {{}, "http://a.example/", {1, false, false}},
+      {restored, "HTTP://A.EXAMPLE/", {1, true, false}},
+      {restored, "http://b.example/", {4, true, false}},
+      {restored, "http://c.example/", {3, false, false}},  // the slot-less tab's address is new
+      {{{100, "x", "", -1}}, "y", {1, false, false}},
+      {every_slot, "http://full.example/", {100, true, false}},
+      {every_slot, "http://other.example/", {1, false, true}},
+  };
+  for (const auto& c : cases) {
+    const tools::StartPageSlot found = tools::FindStartPageSlot(c.tabs, c.start);
+    EXPECT_EQ(found.slot, c.expected.slot) << c.start;
+    EXPECT_EQ(found.restored_at_start, c.expected.restored_at_start) << c.start;
+    EXPECT_EQ(found.replaces_restored, c.expected.replaces_restored) << c.start;
+  }
+}
+
 }  // namespace
