@@ -4,7 +4,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake pkg-config g++ make libgtkmm-3.0-dev libwebkit2gtk-4.1-dev \
-	libespeak-ng-dev espeak-ng-data libpcre2-dev libpoppler-glib-dev libpng-dev libjpeg-dev libgtest-dev \
+	libespeak-ng-dev espeak-ng-data libpcre2-dev libpoppler-glib-dev libpng-dev zlib1g-dev libjpeg-dev libgtest-dev \
 	libx11-dev xvfb xauth adwaita-icon-theme fonts-dejavu-core
 TEST_PACKAGES := cups cups-client printer-driver-cups-pdf poppler-utils
 # KX_WERROR=ON turns every compiler warning into an error (continuous integration does).

@@ -16,6 +16,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "tools/block_deflate.h"
+
 namespace tools {
 
 // ---------------------------------------------------------------------------------------------
@@ -269,9 +271,6 @@ bool PngStartBody(png_structp png, png_infop info, std::FILE* file, int width, i
   png_init_io(png, file);
   // The format's own limit, not libpng's default guard of a million pixels a side.
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-  png_set_compression_level(png, 9);
-  // Adaptive row filters double the encoding time of a page picture and make it no smaller.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -279,15 +278,9 @@ bool PngStartBody(png_structp png, png_infop info, std::FILE* file, int width, i
   return true;
 }
 
-bool PngRowBody(png_structp png, unsigned char* row) {
+bool PngChunkBody(png_structp png, const char* name, const unsigned char* data, std::size_t size) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_write_row(png, row);
-  return true;
-}
-
-bool PngEndBody(png_structp png, png_infop info) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_write_end(png, info);
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>(name), data, size);
   return true;
 }
 
@@ -305,12 +298,15 @@ struct PngEncoder : ImageFileWriter::Encoder {
       *error = "Could not start the PNG encoder";
       return false;
     }
-    row.resize(static_cast<std::size_t>(width) * (alpha ? 4 : 3));
+    row.resize(1 + static_cast<std::size_t>(width) * (alpha ? 4 : 3));
+    row[0] = 0;  // the row's filter: none
+    deflate = std::make_unique<BlockDeflate>(
+        9, [this](const unsigned char* data, std::size_t size) { return AddImageData(data, size); });
     return Check(PngStartBody(png, info, pending.Stream(), width, height, alpha), error);
   }
 
   bool Row(const std::uint32_t* src, PixelFormat format, std::string* error) override {
-    unsigned char* out = row.data();
+    unsigned char* out = row.data() + 1;
     if (alpha) {
       for (int x = 0; x < width; ++x) {
         const Rgba p = StraightPixel(src[x], format);
@@ -327,21 +323,46 @@ struct PngEncoder : ImageFileWriter::Encoder {
         *out++ = p.b;
       }
     }
-    return Check(PngRowBody(png, row.data()), error);
+    return Deflated(deflate->Write(row.data(), row.size()), error);
   }
 
-  bool End(std::string* error) override { return Check(PngEndBody(png, info), error); }
+  bool End(std::string* error) override {
+    return Deflated(deflate->Finish(), error) && Check(WriteImageData(), error) &&
+           Check(PngChunkBody(png, "IEND", nullptr, 0), error);
+  }
+
+  // The compressed image data goes into the file in IDAT chunks of up to kChunkBytes.
+  bool AddImageData(const unsigned char* data, std::size_t size) {
+    image_data.insert(image_data.end(), data, data + size);
+    return image_data.size() < kChunkBytes || WriteImageData();
+  }
+  bool WriteImageData() {
+    if (image_data.empty()) return true;
+    const bool written = PngChunkBody(png, "IDAT", image_data.data(), image_data.size());
+    image_data.clear();
+    return written;
+  }
 
   bool Check(bool ok, std::string* error) const {
     if (!ok) *error = std::string("PNG encoder: ") + state.message;
     return ok;
   }
+  // A failed stream is the compressor's fault, or the file's when it refused the data.
+  bool Deflated(bool ok, std::string* error) const {
+    if (ok) return true;
+    if (deflate->Error().empty()) return Check(false, error);
+    *error = "PNG encoder: " + deflate->Error();
+    return false;
+  }
 
+  static constexpr std::size_t kChunkBytes = 256 * 1024;
   PngErrorState state{};
   png_structp png = nullptr;
   png_infop info = nullptr;
   bool alpha = false;
-  std::vector<unsigned char> row;
+  std::vector<unsigned char> row;  // the filter byte, then the pixels
+  std::vector<unsigned char> image_data;
+  std::unique_ptr<BlockDeflate> deflate;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -67,8 +67,8 @@ bool CheckedImageBytes(std::size_t width, std::size_t height, std::size_t bytes_
 // memory whole. The kind follows the name as for SaveImageByName, and the file appears under its
 // name only when Finish succeeds (it is written under a temporary name beside it until then);
 // an unfinished writer removes its temporary file. PNG is written at compression level 9 without
-// row filters (filtering costs much time and gains nothing on page pictures), as RGB when the
-// picture is declared opaque, else as RGBA with straight alpha.
+// row filters (filtering costs much time and gains nothing on page pictures), deflated in blocks
+// on all cores, as RGB when the picture is declared opaque, else as RGBA with straight alpha.
 class ImageFileWriter {
  public:
   ImageFileWriter();
