@@ -75,7 +75,10 @@ int main(int argc, char* argv[]) {
     args = {tools::AbsoluteStartAddress(given, current_folder)};
   }
 
-  app::MainWindow window(host::MakeWebKitBrowser, args);
+  // An unattended run's page is asked for first: the engine starts while the window is made.
+  std::optional<app::EarlyPage> early;
+  if (unattended) early = app::RequestPageEarly(host::MakeWebKitBrowser, args);
+  app::MainWindow window(host::MakeWebKitBrowser, args, std::move(early));
   util::TracePhase("widgets built");
   std::optional<app::InstanceListener> listener;
   if (!unattended) {

@@ -78,7 +78,8 @@ std::vector<std::string> AddressListItems(const std::string& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> args)
+MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> args,
+                       std::optional<EarlyPage> early)
     : factory_(std::move(factory)),
       args_(std::move(args)),
       unattended_run_(!args_.empty() && tools::IsUnattendedRequest(tools::CommandLineAddress(args_))),
@@ -86,7 +87,7 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
       top_row_(Gtk::ORIENTATION_HORIZONTAL),
       button_row_(Gtk::ORIENTATION_HORIZONTAL) {
   set_title(kMainCaption);
-  MakeTabs();
+  MakeTabs(std::move(early));
   if (unattended_run_) RequestStartPageEarly();
   if (!unattended_run_) SetWindowIcon();  // nobody sees an unattended run's window
   set_default_size(kDesignClientSize.width, kDesignClientSize.height);
@@ -417,10 +418,14 @@ void MainWindow::BuildPageArea() {
   ui_.PageArea.add_overlay(ui_.PickListFrame);
 }
 
-void MainWindow::MakeTabs() {
+void MainWindow::MakeTabs(std::optional<EarlyPage> early) {
+  if (early) {
+    early_address_ = early->address;
+    early_slot_ = early->tab->Slot();
+  }
   tabs_.reserve(tools::kSlotCount);
   for (int n = 1; n <= tools::kSlotCount; ++n) {
-    tabs_.push_back(std::make_unique<Tab>(n, factory_()));
+    tabs_.push_back(n == early_slot_ ? std::move(early->tab) : std::make_unique<Tab>(n, factory_()));
     Tab& tab = *tabs_.back();
     ConnectTab(tab);
     tab.SetCaption("TabSheet" + std::to_string(n));
@@ -555,13 +560,13 @@ MainWindow::StartPlan& MainWindow::PlanStart() {
   for (auto& tab : tabs_) tab->Forget();
   current_ = &TabAt(1);
 
-  const std::string program = util::ProgramPath();
-  site_lists_.SetFiles(util::ChangeFileExt(program, ".html"), util::ProgramFolder() + "KXFAVBRO.html");
-  strings_.SetFile(util::ChangeFileExt(program, ".txt"));
-  address_list_file_ = util::ChangeFileExt(program, ".qwd");
+  const ProgramFiles files = ProgramFiles::Here();
+  site_lists_.SetFiles(files.history, files.favourites);
+  strings_.SetFile(files.strings);
+  address_list_file_ = files.address_list;
   host::SetScriptFreeFiles({HistoryFile(), FavouritesFile()});
 
-  plan.session_text = session_.Open(util::ChangeFileExt(program, ".url"));
+  plan.session_text = session_.Open(files.session);
   plan.session = tools::ParseSession(plan.session_text);
   plan.start = StartAddress(plan);
   first_page_ = plan.start;
@@ -575,15 +580,19 @@ MainWindow::StartPlan& MainWindow::PlanStart() {
   plan.place = tools::FindStartPageSlot(plan.session.tabs, plan.start);
   if (plan.unattended) {
     current_ = &TabAt(plan.place.slot);
-    unattended_.SizePage();
+    // The page asked for before the window was made is this page in this slot, sized already.
+    plan.requested_early = early_slot_ == plan.place.slot && early_address_ == plan.start;
+    if (!plan.requested_early) unattended_.SizePage();
   }
+  // The session changed between its two readings: the early page is not the start page.
+  if (early_slot_ > 0 && !plan.requested_early) TabAt(early_slot_).Browser().Stop();
   return plan;
 }
 
 void MainWindow::RequestStartPageEarly() {
   StartPlan& plan = PlanStart();
   // Showing a restored tab in its place would load that tab's own page first.
-  if (!plan.unattended || plan.place.replaces_restored) return;
+  if (!plan.unattended || plan.requested_early || plan.place.replaces_restored) return;
   try {
     CurrentBrowser()->Navigate(plan.start);
     plan.requested_early = true;

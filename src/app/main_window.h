@@ -25,6 +25,7 @@
 
 #include "app/animation.h"
 #include "app/downloads.h"
+#include "app/early_page.h"
 #include "app/key_router.h"
 #include "app/lookup.h"
 #include "app/key_filter.h"
@@ -58,8 +59,10 @@ inline constexpr const char* kCaptionPrefix = "KX Browser - ";
 
 class MainWindow : public Gtk::Window {
  public:
-  // args: the command-line arguments after the program name.
-  MainWindow(host::BrowserFactory factory, std::vector<std::string> args);
+  // args: the command-line arguments after the program name; early: an unattended run's page,
+  // asked for before the window was made.
+  MainWindow(host::BrowserFactory factory, std::vector<std::string> args,
+             std::optional<EarlyPage> early = std::nullopt);
   ~MainWindow() override;
 
   // The window's widgets, reachable for the program entry and for tests that drive them.
@@ -297,12 +300,13 @@ class MainWindow : public Gtk::Window {
     std::string start;
     bool unattended = false;  // the start address was a snapshot or print request
     tools::StartPageSlot place;
-    bool requested_early = false;  // the page was asked for while the window was built
+    bool requested_early = false;  // the page was asked for before the window was built
   };
   // Reads the program's files and the session and decides the start page, the first time only.
   StartPlan& PlanStart();
-  // An unattended run asks for its page before its window is built, so that the engine starts
-  // meanwhile; the start-up then shows the page's tab without asking for it again.
+  // An unattended run's page is asked for before its window is built (by the program entry, else
+  // here), so that the engine starts meanwhile; the start-up then shows the page's tab without
+  // asking for it again.
   void RequestStartPageEarly();
   void OpenStartPage(const StartPlan& plan);
   // A tab opened keeps the address it was opened with until its page commits, so that a close or
@@ -311,9 +315,9 @@ class MainWindow : public Gtk::Window {
   // The command line's address, else the session's, else the start page.
   std::string StartAddress(const StartPlan& plan) const;
   void RestoreSession(const tools::Session& session);
-  // The tabs of the 100 slots, connected to the window; their pages are added to the page area
-  // when it is built.
-  void MakeTabs();
+  // The tabs of the 100 slots (the early page's tab in its slot), connected to the window; their
+  // pages are added to the page area when it is built.
+  void MakeTabs(std::optional<EarlyPage> early);
   // Shows or hides a slot's tab in the strip and in the slot rules together.
   void ShowTabPage(int slot);
   void HideTabPage(int slot);
@@ -355,6 +359,8 @@ class MainWindow : public Gtk::Window {
 
   std::string first_page_;
   std::optional<StartPlan> start_plan_;
+  std::string early_address_;  // the page asked for before the window was made, in early_slot_
+  int early_slot_ = 0;
   SiteLists site_lists_;  // the history and the favourites
   std::string address_list_file_;
   SessionKeeper session_{timers_.SessionSaveTimer, [this] { return CurrentSessionState(); }};

@@ -6,6 +6,7 @@
 #include "app/synthetic_input.h"
 #include "support/gui_fixture.h"
 #include "support/wait_until.h"
+#include "tools/session.h"
 #include "util/files.h"
 #include "util/settings.h"
 
@@ -59,6 +60,53 @@ TEST_F(MainWindowTest, AnUnattendedRunStartsOnceWhenIdleAndIsLaidOutButNeverReal
   EXPECT_EQ(form->Ui().Pages.get_allocated_width(), width);
   EXPECT_GT(form->TabAt(1).Page().get_allocated_height(), height / 2);
   form->Unattended().Deadline().Stop();
+}
+
+// The program entry asks for an unattended run's page before it makes the window: in the slot
+// the start-up opens it in, at the picture's size; the window takes that tab and the start-up
+// does not ask for the page again.
+TEST_F(MainWindowTest, AnUnattendedPageAskedForBeforeTheWindowIsTakenIntoItsSlot) {
+  const std::string request = "{http://page.test/;320;200;;;" + (dir / "p.png") + ";5000}";
+  const auto other = [](int slot) {
+    return tools::SessionTab{slot, "http://other.test/" + std::to_string(slot), "", -1};
+  };
+  const struct {
+    const char* name;
+    std::vector<tools::SessionTab> restored;
+    int slot;
+  } cases[] = {
+      {"no session", {}, 1},
+      {"slots 1 and 2 restored elsewhere", {other(1), other(2)}, 3},
+      {"slot 2 restored at the page", {other(1), {2, "http://PAGE.test/", "Page", -1}}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    utiltest::WriteBytes(ProgramFile(".url"), tools::BuildSessionText("", {}, c.restored));
+    testsupport::FakeBrowserFactory fresh;
+    std::optional<app::EarlyPage> early = app::RequestPageEarly(fresh.Factory(), {request});
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->tab->Slot(), c.slot);
+    testsupport::FakeBrowser& page = fresh[1];  // made first
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"WatchLoadErrors", "SetLayoutSize 320x200",
+                                                    "Navigate http://page.test/"}));
+    app::MainWindow window(fresh.Factory(), {request}, std::move(early));
+    window.RunStartup();
+    window.Unattended().Deadline().Stop();
+    EXPECT_EQ(&window.TabAt(c.slot).Browser(), &page);
+    EXPECT_EQ(&window.CurrentTab(), &window.TabAt(c.slot));
+    EXPECT_TRUE(window.SlotShown(c.slot));
+    EXPECT_EQ(page.Navigations(), std::vector<std::string>{"http://page.test/"});  // once
+    EXPECT_EQ(window.Ui().AddressBox.get_entry()->get_text(), "http://page.test/");
+  }
+  // Nothing early for an address that is no request, for a request that can never be done, or
+  // when every slot holds a restored tab elsewhere (showing slot 1 loads its own page first).
+  std::vector<tools::SessionTab> every_slot;
+  for (int n = 1; n <= tools::kSlotCount; ++n) every_slot.push_back(other(n));
+  utiltest::WriteBytes(ProgramFile(".url"), tools::BuildSessionText("", {}, every_slot));
+  for (const std::string& args : {std::string("http://page.test/"), request,
+                                  "{http://page.test/;320;200;;;" + (dir / "p.gif") + ";x}"}) {
+    EXPECT_FALSE(app::RequestPageEarly(browsers.Factory(), {args})) << args;
+  }
 }
 
 TEST_F(MainWindowTest, CommandLineGivesTheStartAddress) {
