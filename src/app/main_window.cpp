@@ -88,7 +88,6 @@ MainWindow::MainWindow(host::BrowserFactory factory, std::vector<std::string> ar
       button_row_(Gtk::ORIENTATION_HORIZONTAL) {
   set_title(kMainCaption);
   MakeTabs(std::move(early));
-  if (unattended_run_) RequestStartPageEarly();
   if (!unattended_run_) SetWindowIcon();  // nobody sees an unattended run's window
   set_default_size(kDesignClientSize.width, kDesignClientSize.height);
   auto css = Gtk::CssProvider::create();
@@ -554,9 +553,8 @@ void MainWindow::RestoreSession(const tools::Session& session) {
   }
 }
 
-MainWindow::StartPlan& MainWindow::PlanStart() {
-  if (start_plan_) return *start_plan_;
-  StartPlan& plan = start_plan_.emplace();
+MainWindow::StartPlan MainWindow::PlanStart() {
+  StartPlan plan;
   for (auto& tab : tabs_) tab->Forget();
   current_ = &TabAt(1);
 
@@ -589,18 +587,6 @@ MainWindow::StartPlan& MainWindow::PlanStart() {
   return plan;
 }
 
-void MainWindow::RequestStartPageEarly() {
-  StartPlan& plan = PlanStart();
-  // Showing a restored tab in its place would load that tab's own page first.
-  if (!plan.unattended || plan.requested_early || plan.place.replaces_restored) return;
-  try {
-    CurrentBrowser()->Navigate(plan.start);
-    plan.requested_early = true;
-  } catch (const std::exception&) {
-    // Not asked for: the start-up asks again and reports the address it cannot open.
-  }
-}
-
 void MainWindow::OpenStartPage(const StartPlan& plan) {
   const int slot = plan.place.slot;
   if (plan.place.restored_at_start) {
@@ -624,7 +610,7 @@ void MainWindow::RunStartup() {
   util::TracePhase("start-up run");
   timers_.StartupTimer.Stop();
   startup_at_once_.disconnect();
-  const StartPlan& plan = PlanStart();
+  const StartPlan plan = PlanStart();
   PlayAnimation("unsure");
   SetAddressList(AddressListItems(util::ReadTextFile(address_list_file_)));
   if (!plan.unattended) {

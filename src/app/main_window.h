@@ -302,12 +302,8 @@ class MainWindow : public Gtk::Window {
     tools::StartPageSlot place;
     bool requested_early = false;  // the page was asked for before the window was built
   };
-  // Reads the program's files and the session and decides the start page, the first time only.
-  StartPlan& PlanStart();
-  // An unattended run's page is asked for before its window is built (by the program entry, else
-  // here), so that the engine starts meanwhile; the start-up then shows the page's tab without
-  // asking for it again.
-  void RequestStartPageEarly();
+  // Reads the program's files and the session and decides the start page.
+  StartPlan PlanStart();
   void OpenStartPage(const StartPlan& plan);
   // A tab opened keeps the address it was opened with until its page commits, so that a close or
   // a save before that does not lose it.
@@ -358,7 +354,6 @@ class MainWindow : public Gtk::Window {
   sigc::signal<void()> closed_signal_;
 
   std::string first_page_;
-  std::optional<StartPlan> start_plan_;
   std::string early_address_;  // the page asked for before the window was made, in early_slot_
   int early_slot_ = 0;
   SiteLists site_lists_;  // the history and the favourites
