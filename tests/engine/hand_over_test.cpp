@@ -51,8 +51,11 @@ pid_t StartForeignClient(const std::string& folder, const std::string& address, 
   }
   const int fd = Connect(folder);
   if (fd < 0) _exit(2);
+  // The browser may refuse the connection before the address is written: that write then fails,
+  // and must not end the client.
+  signal(SIGPIPE, SIG_IGN);
   const std::string message = address + "\n";
-  if (write(fd, message.data(), message.size()) != static_cast<ssize_t>(message.size())) _exit(4);
+  (void)!write(fd, message.data(), message.size());
   close(fd);
   for (int i = 0; i < idle; ++i) Connect(folder);
   pause();
