@@ -34,9 +34,8 @@ std::optional<EarlyPage> RequestPageEarly(const host::BrowserFactory& factory,
   // noted from the first, and the page loads at the picture's size.
   host::SetScriptFreeFiles({files.history, files.favourites});
   browser.WatchLoadErrors();
-  const tools::SnapshotArea& area = request->picture.area;
-  if (request->snapshot && area.width > 0 && area.height > 0) {
-    browser.SetLayoutSize(area.width, area.height);
+  if (request->LaysOutAtPictureSize()) {
+    browser.SetLayoutSize(request->picture.area.width, request->picture.area.height);
   }
   try {
     browser.Navigate(early.address);

@@ -522,7 +522,7 @@ void MainWindow::SetDialogs(dialogs::PromptDialog* prompt, dialogs::TextDisplayW
 
 std::string MainWindow::StartAddress(const StartPlan& plan) const {
   if (!args_.empty()) return tools::CommandLineAddress(args_);
-  if (!plan.session_text.empty()) return plan.session.address;
+  if (plan.has_session) return plan.session.address;
   return util::StartPage();
 }
 
@@ -564,8 +564,9 @@ MainWindow::StartPlan MainWindow::PlanStart() {
   address_list_file_ = files.address_list;
   host::SetScriptFreeFiles({HistoryFile(), FavouritesFile()});
 
-  plan.session_text = session_.Open(files.session);
-  plan.session = tools::ParseSession(plan.session_text);
+  const std::string session_text = session_.Open(files.session);
+  plan.has_session = !session_text.empty();
+  plan.session = tools::ParseSession(session_text);
   plan.start = StartAddress(plan);
   first_page_ = plan.start;
   // Failed loads are noted from the first load on: an error page's tab and caption show its
@@ -622,7 +623,7 @@ void MainWindow::RunStartup() {
   get_position(left, top);
   move(left, std::max(top - 10, 1));
 
-  if (!plan.session_text.empty()) RestoreSession(plan.session);
+  if (plan.has_session) RestoreSession(plan.session);
   ApplySilent();
   OpenStartPage(plan);
   FitPickListToPage();

@@ -295,7 +295,7 @@ class MainWindow : public Gtk::Window {
   // What the start-up decided: the session read at start, the start address and where its page
   // opens.
   struct StartPlan {
-    std::string session_text;
+    bool has_session = false;  // a session file was read
     tools::Session session;
     std::string start;
     bool unattended = false;  // the start address was a snapshot or print request

@@ -44,6 +44,7 @@ std::optional<std::string> UnattendedRun::Begin(std::string& start) {
   int deadline_ms = kGraceMs;
   if (request->snapshot) {
     area_ = request->picture.area;
+    sizes_page_ = request->LaysOutAtPictureSize();
     file_ = request->picture.file;
     // A delay of 0 or less: as soon as the page has loaded (the timer cannot run at 0).
     when_loaded_ = request->picture.delay_ms <= 0;
@@ -65,9 +66,7 @@ std::optional<std::string> UnattendedRun::Begin(std::string& start) {
 }
 
 void UnattendedRun::SizePage() {
-  if (!file_.empty() && area_.width > 0 && area_.height > 0) {
-    Browser().SetLayoutSize(area_.width, area_.height);
-  }
+  if (sizes_page_) Browser().SetLayoutSize(area_.width, area_.height);
 }
 
 void UnattendedRun::PageCompleted() {

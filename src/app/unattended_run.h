@@ -60,6 +60,7 @@ class UnattendedRun : public sigc::trackable {
   Window window_;
   std::string file_;
   tools::SnapshotArea area_;
+  bool sizes_page_ = false;  // the page is laid out at the picture's size from its first load
   bool when_loaded_ = false;
   bool print_mode_ = false;
   bool in_progress_ = false;  // further completed loads start no other snapshot

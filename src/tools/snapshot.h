@@ -63,6 +63,10 @@ struct UnattendedRequest {
   // Why the request can never be carried out; empty when it can.
   std::string problem;
   const std::string& Address() const { return snapshot ? picture.address : print.address; }
+  // A snapshot of a given area: its page is laid out at that size from its first load.
+  bool LaysOutAtPictureSize() const {
+    return snapshot && picture.area.width > 0 && picture.area.height > 0;
+  }
 };
 // Nothing when the start address is not an unattended request.
 std::optional<UnattendedRequest> ReadUnattendedRequest(const std::string& start);
