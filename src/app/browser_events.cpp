@@ -60,6 +60,7 @@ void MainWindow::OnDocumentComplete(Tab& tab) {
   queue_draw();
   timers_.ScrollRestoreTimer.Start();
   unattended_.PageCompleted();
+  ObtainVoicesWhenIdle();  // the first page is in
 }
 
 void MainWindow::OnLoadProgress(Tab& tab, double progress) {

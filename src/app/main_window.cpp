@@ -188,6 +188,13 @@ void MainWindow::LayOutOffScreen() {
   size_allocate(allocation);
 }
 
+void MainWindow::ObtainVoicesWhenIdle() {
+  if (!voices_due_) return;
+  voices_due_ = false;
+  // Outside the engine's event: the engine may ask whether to go on without its voices.
+  Glib::signal_idle().connect_once(sigc::track_obj([this] { read_aloud_.ObtainVoices(); }, *this));
+}
+
 void MainWindow::SetWindowIcon() {
   kxbrowser_resources_get_resource();  // the artwork compiled into the program
   try {
@@ -614,10 +621,7 @@ void MainWindow::RunStartup() {
   const StartPlan plan = PlanStart();
   PlayAnimation("unsure");
   SetAddressList(AddressListItems(util::ReadTextFile(address_list_file_)));
-  if (!plan.unattended) {
-    read_aloud_.ObtainVoices();  // nothing speaks in an unattended run
-    if (!util::FileExistsRetrying(strings_.File())) strings_.CreateFile(plan.start);
-  }
+  if (!plan.unattended && !util::FileExistsRetrying(strings_.File())) strings_.CreateFile(plan.start);
 
   int left = 0, top = 0;
   get_position(left, top);
@@ -627,6 +631,12 @@ void MainWindow::RunStartup() {
   ApplySilent();
   OpenStartPage(plan);
   FitPickListToPage();
+  // The speech engine starts once the first page is in: fetching its voices (about 10 ms) any
+  // sooner holds that page back. Nothing speaks in an unattended run.
+  if (!plan.unattended) {
+    voices_due_ = true;
+    if (plan.start.empty()) ObtainVoicesWhenIdle();  // no page to wait for
+  }
   util::TracePhase("start-up done");
 }
 

@@ -327,6 +327,9 @@ class MainWindow : public Gtk::Window {
   // window takes the size it asks for whenever its layout changes, as it does on screen.
   void on_map() override;
   void LayOutOffScreen();
+  // Fetches the speech engine's voices once, when the loop is next idle, if the start-up left
+  // them due.
+  void ObtainVoicesWhenIdle();
   // The tab's caption from its title, or from its address while it has no title.
   void CaptionFromPage(Tab& tab);
   // A failed load shows the engine's error page: the page's address becomes its title.
@@ -374,6 +377,7 @@ class MainWindow : public Gtk::Window {
   dialogs::TextDisplayWindow* text_display_ = nullptr;
   dialogs::FindDialog* find_ = nullptr;
   ReadAloudTool read_aloud_;
+  bool voices_due_ = false;  // the start-up fetches the voices once the first page is in
   std::unique_ptr<dialogs::PrintPreviewWindow> print_preview_;  // made on first use
   host::BrowserControl* previewed_browser_ = nullptr;
   Downloads downloads_{*this, [this](const std::string& text) { ShowStatus(text); }};

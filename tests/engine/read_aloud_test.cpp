@@ -42,8 +42,11 @@ int Peak(const std::vector<int16_t>& samples) {
 
 class ReadAloudTest : public testsupport::MainWindowTest {
  protected:
+  // Starts the window and lets its start page come in, after which the engine has its voices.
   app::MainWindow& StartSpeaking() {
     app::MainWindow& window = Start();
+    Current().RaiseComplete("http://start.test/");
+    Settle();
     window.LookUp().SetPhrasePrompt([this](const std::string& caption, const std::string&,
                                     std::string& value) {
       prompt_captions.push_back(caption);
@@ -85,6 +88,16 @@ TEST_F(ReadAloudTest, TheSelectionIsSpokenWithoutAPromptAndTheClipboardComesBack
   EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "kept on the clipboard");
   EXPECT_TRUE(presenter.questions.empty());
   EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(ReadAloudTest, TheVoicesAreFetchedOnceTheStartPageIsIn) {
+  app::MainWindow& window = Start();
+  EXPECT_FALSE(window.Voice().Initialised()) << "the speech engine held the start page back";
+  Current().RaiseComplete("http://start.test/");
+  EXPECT_FALSE(window.Voice().Initialised()) << "the engine started inside the page's event";
+  Settle();
+  ASSERT_TRUE(window.Voice().Initialised()) << window.SpeechStartFailure();
+  EXPECT_GT(window.Voices().size(), 1u);
 }
 
 TEST_F(ReadAloudTest, NothingSelectedAndThePromptCancelledSaysNothing) {
