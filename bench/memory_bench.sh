@@ -59,7 +59,15 @@ kx_ten() {
   "$probe" wait "KX Browser - Medium 1" 60000 >/dev/null
   local n
   for n in $(seq 2 10); do  # the running browser opens each in a new tab
-    HOME=$work/home "$folder/kxbrowser" "$(url "$n")" >/dev/null 2>&1
+    # A start that finds no browser to hand its address to runs on as one: it is ended, and the
+    # run gives no figures rather than hanging or measuring the wrong tree.
+    if ! HOME=$work/home timeout 30 "$folder/kxbrowser" "$(url "$n")" >/dev/null 2>&1; then
+      echo "the start for page $n did not hand its address over" >&2
+      kill -KILL -- "-$group" 2>/dev/null
+      wait "$group" 2>/dev/null
+      echo "none none"
+      return
+    fi
     "$probe" wait "KX Browser - Medium $n" 60000 >/dev/null
   done
   measure_and_end "KX Browser - Medium 10"
