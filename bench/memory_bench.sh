@@ -14,7 +14,8 @@ ensure_packages Xvfb:xvfb surf:surf epiphany:epiphany-browser dbus-run-session:d
 work=$(mktemp -d /tmp/kx_memory_bench.XXXXXX)
 trap 'stop_server; stop_display; rm -rf "$work"' EXIT
 mkdir -p "$work/site"
-for n in $(seq 1 10); do write_medium_page "$work/site/page$n.html" "Medium $n"; done
+# Two digits: no page's caption is part of another's ("Medium 1" is part of "Medium 10").
+for n in $(seq 1 10); do write_medium_page "$work/site/page$n.html" "Medium $(printf %02d "$n")"; done
 start_server "$work/site" || exit 1
 start_display || exit 1
 "$probe" pointer
@@ -23,6 +24,8 @@ url() { echo "http://127.0.0.1:$BENCH_HTTP_PORT/page$1.html"; }
 # Starts "$@" in a session of its own; sets group. Every program runs under a D-Bus session of
 # its own (dbus-run-session), as on a desktop; the bus daemon counts in every tree alike.
 spawn() {
+  # The last run's windows go first: a caption of theirs must not pass for one of this run's.
+  "$probe" gone "Medium" 10000 || echo "windows of the last run are still open" >&2
   setsid "$@" >/dev/null 2>&1 &
   group=$!
 }
@@ -51,12 +54,12 @@ kx_folder() {
 kx_one() {
   local folder; folder=$(kx_folder one)
   HOME=$work/home spawn dbus-run-session -- "$folder/kxbrowser" "$(url 1)"
-  measure_and_end "KX Browser - Medium 1"
+  measure_and_end "KX Browser - Medium 01"
 }
 kx_ten() {
   local folder; folder=$(kx_folder ten)
   HOME=$work/home spawn dbus-run-session -- "$folder/kxbrowser" "$(url 1)"
-  "$probe" wait "KX Browser - Medium 1" 60000 >/dev/null
+  "$probe" wait "KX Browser - Medium 01" 60000 >/dev/null
   local n
   for n in $(seq 2 10); do  # the running browser opens each in a new tab
     # A start that finds no browser to hand its address to runs on as one: it is ended, and the
@@ -68,7 +71,7 @@ kx_ten() {
       echo "none none"
       return
     fi
-    "$probe" wait "KX Browser - Medium $n" 60000 >/dev/null
+    "$probe" wait "KX Browser - Medium $(printf %02d "$n")" 60000 >/dev/null
   done
   measure_and_end "KX Browser - Medium 10"
 }
@@ -79,16 +82,16 @@ kx_restored() {
     printf '%s%s0,0,1024,768' "$(url 1)" "$dot"
     local n
     for n in $(seq 1 100); do
-      printf '\r\n%s?tab=%d%sMedium %d%s0' "$(url $(((n - 1) % 10 + 1)))" "$n" "$dot" "$n" "$dot"
+      printf '\r\n%s?tab=%d%sMedium %02d%s0' "$(url $(((n - 1) % 10 + 1)))" "$n" "$dot" "$n" "$dot"
     done
   } >"$folder/kxbrowser.url"
   # The first tab's address starts the program, so that tab is shown and loads; 99 stay unvisited.
   HOME=$work/home spawn dbus-run-session -- "$folder/kxbrowser" "$(url 1)?tab=1"
-  measure_and_end "KX Browser - Medium 1"
+  measure_and_end "KX Browser - Medium 01"
 }
 surf_one() {
   HOME=$work/home spawn dbus-run-session -- surf "$(url 1)"
-  measure_and_end "Medium 1"
+  measure_and_end "Medium 01"
 }
 epiphany_run() {  # the pages given, each in a tab of one window
   local last=$1; shift
@@ -96,7 +99,7 @@ epiphany_run() {  # the pages given, each in a tab of one window
     spawn dbus-run-session -- epiphany --private-instance "$@"
   measure_and_end "$last"
 }
-epiphany_one() { epiphany_run "Medium 1" "$(url 1)"; }
+epiphany_one() { epiphany_run "Medium 01" "$(url 1)"; }
 epiphany_ten() {
   local urls=() n
   for n in $(seq 1 10); do urls+=("$(url "$n")"); done

@@ -6,6 +6,8 @@
 //       starts the program in a session of its own, prints the seconds until a top-level window's
 //       caption contains TEXT, then ends the program's whole process group
 //   window_probe wait TEXT TIMEOUT_MS         prints the seconds until a caption contains TEXT
+//   window_probe gone TEXT TIMEOUT_MS         waits until no caption contains TEXT (the windows
+//                                             of a program just ended)
 //   window_probe memory PID                   prints "RSS_KB PSS_KB PROCESSES" of PID and all
 //                                             its descendants
 //   window_probe peak INTERVAL_MS -- PROGRAM ARGS...
@@ -99,6 +101,16 @@ double WaitForCaption(Display* display, const std::string& text, int timeout_ms,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return -1;
+}
+
+// Whether, within the timeout, no caption contains text.
+bool WaitUntilGone(Display* display, const std::string& text, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (CaptionContains(display, DefaultRootWindow(display), text, 0)) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 void PointerToCorner() {
@@ -253,6 +265,10 @@ int main(int argc, char** argv) {
     std::printf("%.3f\n", seconds);
     return 0;
   }
+  if (mode == "gone" && argc == 4) {
+    DisplayPtr display = OpenDisplay();
+    return WaitUntilGone(display.get(), argv[2], std::atoi(argv[3])) ? 0 : 1;
+  }
   if (mode == "peak" && argc > 4 && std::strcmp(argv[3], "--") == 0) {
     return Peak(std::max(1, std::atoi(argv[2])), argv + 4);
   }
@@ -261,6 +277,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr, "usage: window_probe pointer | startup TEXT TIMEOUT_MS -- PROGRAM ARGS... |"
-                       " wait TEXT TIMEOUT_MS | memory PID | peak INTERVAL_MS -- PROGRAM ARGS...\n");
+                       " wait TEXT TIMEOUT_MS | gone TEXT TIMEOUT_MS | memory PID | peak INTERVAL_MS -- PROGRAM ARGS...\n");
   return 2;
 }
