@@ -133,13 +133,29 @@ median() {
   printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else printf "%.3f\n", (v[NR/2]+v[NR/2+1])/2}'
 }
 
-# One row of the table: measure, our figure, the peer's name and figure, unit, and the goal as
-# the highest ratio allowed ("-" for none). The ratio is ours / peer's; the last column says
-# whether the goal is met.
+# The median of the ratios ours[i] / theirs[i] of two arrays (by name) measured in the same
+# rounds: each pair ran side by side, so the machine's drift from round to round cancels out.
+paired_ratio() {
+  local -n ours_figures=$1 theirs_figures=$2
+  local i ratios=()
+  [ ${#ours_figures[@]} -eq ${#theirs_figures[@]} ] || { echo "bench: unpaired figures" >&2; exit 1; }
+  for i in "${!ours_figures[@]}"; do
+    ratios+=("$(awk -v a="${ours_figures[$i]}" -v b="${theirs_figures[$i]}" 'BEGIN {printf "%.4f", a/b}')")
+  done
+  median "${ratios[@]}"
+}
+
+# One row of the table: measure, our figure, the peer's name and figure, unit, the goal as the
+# highest ratio allowed ("-" for none) and, for figures measured in pairs, their paired_ratio.
+# The ratio is that, else ours / peer's; the last column says whether the goal is met.
 row() {
-  local measure=$1 ours=$2 peer=$3 theirs=$4 unit=$5 goal=$6
+  local measure=$1 ours=$2 peer=$3 theirs=$4 unit=$5 goal=$6 paired=${7:-}
   local ratio verdict
-  ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {if (b+0 > 0 && a ~ /^[0-9.]+$/) printf "%.2f", a/b; else print "-"}')
+  if [ -n "$paired" ]; then
+    ratio=$(awk -v r="$paired" 'BEGIN {printf "%.2f", r}')
+  else
+    ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN {if (b+0 > 0 && a ~ /^[0-9.]+$/) printf "%.2f", a/b; else print "-"}')
+  fi
   if [ "$goal" = "-" ]; then
     verdict="-"
   elif [ "$ratio" = "-" ]; then

@@ -2,8 +2,9 @@
 # Snapshot mode, from process start to image written (the program ends right after), on a small
 # and on tall local pages, side by side with headless Chromium's --screenshot on the same pages
 # and, for the small page, with the engine's floor (bench/engine_floor.c: a bare WebKitGTK
-# program that loads the page and writes its snapshot). Medians over alternating runs; then the
-# peak summed resident memory of each program's process tree during a small snapshot.
+# program that loads the page and writes its snapshot). Medians over alternating runs, and ratios
+# as the median of each round's pair; then the peak summed resident memory of each program's
+# process tree during a small snapshot.
 # kxbrowser and the floor run with the engine's compositing off, as kxbrowser's unattended runs do
 # (Chromium has no such mode); the small page is also measured with compositing on for both.
 set -u
@@ -11,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 . "$here/lib.sh"
 ensure_packages chromium:chromium Xvfb:xvfb || exit 1
-RUNS=${SNAPSHOT_BENCH_RUNS:-7}
+RUNS=${SNAPSHOT_BENCH_RUNS:-9}
 MEMORY_RUNS=${SNAPSHOT_BENCH_MEMORY_RUNS:-3}
 probe=$build/bench/window_probe
 floor=$build/bench/engine_floor
@@ -79,21 +80,32 @@ chromium_run() {  # page width height
   elapsed "$start" "$end"
 }
 
-# Medians into the globals kx_s, chrome_s and floor_s (the floor only when asked for).
+# Medians into the globals kx_s, chrome_s and floor_s, and paired ratios into chrome_ratio and
+# floor_ratio (the floor only when asked for).
 measure() {  # page width height chromium_height with_floor
   local page=$1 width=$2 height=$3 chrome_height=$4 with_floor=$5
-  local our_times=() their_times=() floor_times=() i
+  local our_times=() their_times=() floor_times=() i who order
   for ((i = 0; i < RUNS; i++)); do
-    add_figure our_times "kxbrowser snapshot of $page" "$(ours "$page" "$width" "$height")"
+    # kxbrowser and the floor take turns at running first, just after the last round's chromium.
+    order="ours floor"
+    ((i % 2)) && order="floor ours"
+    for who in $order; do
+      if [ "$who" = ours ]; then
+        add_figure our_times "kxbrowser snapshot of $page" "$(ours "$page" "$width" "$height")"
+      elif [ "$with_floor" = 1 ]; then
+        add_figure floor_times "engine_floor snapshot of $page" "$(floor_run "$page" "$width" "$height")"
+      fi
+    done
     add_figure their_times "chromium screenshot of $page" "$(chromium_run "$page" "$width" "$chrome_height")"
-    if [ "$with_floor" = 1 ]; then
-      add_figure floor_times "engine_floor snapshot of $page" "$(floor_run "$page" "$width" "$height")"
-    fi
   done
   kx_s=$(median "${our_times[@]}") || exit 1
   chrome_s=$(median "${their_times[@]}") || exit 1
-  floor_s=-
-  if [ "$with_floor" = 1 ]; then floor_s=$(median "${floor_times[@]}") || exit 1; fi
+  chrome_ratio=$(paired_ratio our_times their_times) || exit 1
+  floor_s=- floor_ratio=
+  if [ "$with_floor" = 1 ]; then
+    floor_s=$(median "${floor_times[@]}") || exit 1
+    floor_ratio=$(paired_ratio our_times floor_times) || exit 1
+  fi
 }
 
 # One unmeasured warm-up each (file caches).
@@ -101,16 +113,16 @@ ours small.html 1024 768 >/dev/null; chromium_run small.html 1024 768 >/dev/null
 floor_run small.html 1024 768 >/dev/null
 
 measure small.html 1024 768 768 1
-row "snapshot, small page 1024x768 PNG" "$kx_s" "chromium --screenshot" "$chrome_s" "s" 0.55
-row "snapshot, small page 1024x768 PNG" "$kx_s" "engine floor (engine_floor)" "$floor_s" "s" 1.15
+row "snapshot, small page 1024x768 PNG" "$kx_s" "chromium --screenshot" "$chrome_s" "s" 0.55 "$chrome_ratio"
+row "snapshot, small page 1024x768 PNG" "$kx_s" "engine floor (engine_floor)" "$floor_s" "s" 1.15 "$floor_ratio"
 mode=on
 measure small.html 1024 768 768 1
-row "snapshot, small page, composited" "$kx_s" "engine floor, composited" "$floor_s" "s" -
+row "snapshot, small page, composited" "$kx_s" "engine floor, composited" "$floor_s" "s" - "$floor_ratio"
 mode=off
 measure tall20000.html 1024 0 20000 0
-row "snapshot, 1024x20000 page" "$kx_s" "chromium --screenshot" "$chrome_s" "s" -
+row "snapshot, 1024x20000 page" "$kx_s" "chromium --screenshot" "$chrome_s" "s" - "$chrome_ratio"
 measure tall50000.html 1024 0 50000 0
-row "snapshot, 1024x50000 page" "$kx_s" "chromium --screenshot" "$chrome_s" "s" 0.15
+row "snapshot, 1024x50000 page" "$kx_s" "chromium --screenshot" "$chrome_s" "s" 0.15 "$chrome_ratio"
 
 # Peak memory of the whole process tree during the small snapshot (sampled every 10 ms).
 kx_peak=() chrome_peak=()

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Start-up: seconds from process start until the first local page's title is in the window
 # caption, kxbrowser against surf and GNOME Web on the same page under one Xvfb. All run with
-# the engine's compositing off, as kxbrowser's window does.
+# the engine's compositing off, as kxbrowser's window does. Ratios are the medians of each round's
+# pairs.
 set -u
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,6 +58,9 @@ ours=$(median "${kx[@]}") || exit 1
 with_names=$(median "${names[@]}") || exit 1
 theirs_surf=$(median "${surf[@]}") || exit 1
 theirs_epiphany=$(median "${epiphany[@]}") || exit 1
-row "start-up to page title in caption" "$ours" "surf" "$theirs_surf" "s" 1.3
-row "start-up to page title in caption" "$ours" "GNOME Web" "$theirs_epiphany" "s" 1.0
-row "start-up, 10 000 remembered names" "$with_names" "kxbrowser, no names" "$ours" "s" 2.0
+surf_ratio=$(paired_ratio kx surf) || exit 1
+epiphany_ratio=$(paired_ratio kx epiphany) || exit 1
+names_ratio=$(paired_ratio names kx) || exit 1
+row "start-up to page title in caption" "$ours" "surf" "$theirs_surf" "s" 1.3 "$surf_ratio"
+row "start-up to page title in caption" "$ours" "GNOME Web" "$theirs_epiphany" "s" 1.0 "$epiphany_ratio"
+row "start-up, 10 000 remembered names" "$with_names" "kxbrowser, no names" "$ours" "s" 2.0 "$names_ratio"

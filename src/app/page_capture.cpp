@@ -69,7 +69,8 @@ bool CapturePage(host::BrowserControl& browser, const tools::SnapshotArea& area,
   util::TracePhase("drawn and encoded");
   const bool saved = drawn && writer.Finish(&why);
   browser.RestoreLayout();
-  browser.RunScript(tools::BodyStyleScript(true));
+  // The page takes its border back in its own time: nothing here waits for it.
+  browser.RunScriptLater(tools::BodyStyleScript(true), [](const std::optional<std::string>&) {});
   if (opened && written && !drawn) return fail("The page could not be drawn");
   if (!saved) return fail("Could not save " + file + "\r\n" + why);
   return true;
