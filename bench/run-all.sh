@@ -9,7 +9,8 @@ cmake --build "$build" -j "$(nproc)" --target benchmarks >/dev/null || exit 1
 
 . "$here/lib.sh"
 echo "kxbrowser benchmarks on $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo);" \
-     "medians over several runs, the programs alternating"
+     "medians over several runs, the programs alternating; where programs ran in the same rounds," \
+     "the ratio is the median of the rounds' ratios"
 table_header
 status=0
 for script in "$here"/*_bench.sh; do
