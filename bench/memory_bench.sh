@@ -14,8 +14,10 @@ ensure_packages Xvfb:xvfb surf:surf epiphany:epiphany-browser dbus-run-session:d
 work=$(mktemp -d /tmp/kx_memory_bench.XXXXXX)
 trap 'stop_server; stop_display; rm -rf "$work"' EXIT
 mkdir -p "$work/site"
-# Two digits: no page's caption is part of another's ("Medium 1" is part of "Medium 10").
-for n in $(seq 1 10); do write_medium_page "$work/site/page$n.html" "Medium $(printf %02d "$n")"; done
+# Page N's title. Two digits: no page's caption is part of another's ("Medium 1" is part of
+# "Medium 10").
+title() { printf 'Medium %02d' "$1"; }
+for n in $(seq 1 10); do write_medium_page "$work/site/page$n.html" "$(title "$n")"; done
 start_server "$work/site" || exit 1
 start_display || exit 1
 "$probe" pointer
@@ -71,7 +73,7 @@ kx_ten() {
       echo "none none"
       return
     fi
-    "$probe" wait "KX Browser - Medium $(printf %02d "$n")" 60000 >/dev/null
+    "$probe" wait "KX Browser - $(title "$n")" 60000 >/dev/null
   done
   measure_and_end "KX Browser - Medium 10"
 }
